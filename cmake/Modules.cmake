@@ -1,0 +1,21 @@
+# tidefire_module(NAME DEPS ...): a static library tf_NAME from every .cpp in the current folder.
+# Headers are included as "engine/core/world.h", "match/in_zone_spawn.h" and so on.
+function(tidefire_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(tf_${name} STATIC ${sources})
+  target_include_directories(tf_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(tf_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# tidefire_tests(NAME DEPS ...): one GoogleTest executable test_NAME from every .cpp in the folder.
+function(tidefire_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} tf_testing GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(test_${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,16 @@
+#pragma once
+// A camera. The one flagged `mainCamera` (the first such, in creation order, that is active) is
+// "the main camera" that game code reaches through World::mainCamera().
+#include "engine/core/component.h"
+
+namespace tf {
+
+class Camera : public Component {
+ public:
+  bool mainCamera = false;
+  float fieldOfView = 90;     // degrees, vertical
+  float nearClip = 0.1f;      // scene units
+  float farClip = 10000;      // scene units
+};
+
+}  // namespace tf

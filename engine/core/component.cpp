@@ -1,0 +1,24 @@
+#include "engine/core/component.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+
+namespace tf {
+
+Transform& Component::transform() const { return object_->transform(); }
+
+void Component::setEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  world().tell(*this);
+}
+
+bool Component::isActiveAndEnabled() const { return enabled_ && !removed_ && object_->activeInHierarchy(); }
+
+std::string_view Component::typeName() const { return type_ ? std::string_view(type_->name) : "Component"; }
+
+void Component::startRoutine(const char* name, float waitSeconds, std::function<void()> action) {
+  world().startRoutine(*this, name, waitSeconds, std::move(action));
+}
+
+}  // namespace tf

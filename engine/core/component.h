@@ -1,0 +1,72 @@
+#pragma once
+// The one base of every component, engine or game, and its handler set.
+//
+// The world calls the handlers on the frame thread, in creation order, only while the component
+// is enabled and its object active in the hierarchy:
+//   onCreate          once, when the component first becomes active (after its fields are set)
+//   onEnabled         each time it becomes active and enabled, right after onCreate the first time
+//   beforeFirstFrame  once, in the frame step before every-frame handlers, before its first everyFrame
+//   everyFrame        once per frame
+//   afterEveryFrame   once per frame, after animation has advanced
+//   triggerContact    when a body's path enters a trigger volume (both sides are told)
+//   collisionContact  when a body strikes a solid collider
+//   applicationPause  when the application is paused (true) or resumed (false)
+//   applicationQuit   when the application quits
+//   onDisabled        each time it stops being active and enabled, and on removal
+// A SceneError thrown by a handler is logged by the world and abandons just that handler.
+#include <functional>
+#include <string_view>
+
+#include "engine/core/ref.h"
+
+namespace tf {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+struct TypeInfo;
+
+class Component : public SceneThing {
+ public:
+  GameObject& object() const { return *object_; }
+  Transform& transform() const;
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool on);
+  bool isActiveAndEnabled() const;
+  bool removed() const { return removed_; }
+
+  const TypeInfo* type() const { return type_; }
+  std::string_view typeName() const;
+
+  // Starts a delayed routine of this component: `action` runs once, in the first frame in which
+  // `waitSeconds` of game time have passed since this frame. Each call is an independent instance;
+  // none can be cancelled; all are dropped without acting when this object is removed.
+  // Keep the capture small (a pointer or two) so the start does not allocate.
+  void startRoutine(const char* name, float waitSeconds, std::function<void()> action);
+
+  virtual void onCreate() {}
+  virtual void onEnabled() {}
+  virtual void beforeFirstFrame() {}
+  virtual void everyFrame() {}
+  virtual void afterEveryFrame() {}
+  virtual void triggerContact(Collider& /*other*/) {}
+  virtual void collisionContact(const Collision& /*contact*/) {}
+  virtual void applicationPause(bool /*paused*/) {}
+  virtual void applicationQuit() {}
+  virtual void onDisabled() {}
+
+ private:
+  friend class World;
+  friend class GameObject;
+  GameObject* object_ = nullptr;
+  const TypeInfo* type_ = nullptr;
+  bool enabled_ = true;
+  bool removed_ = false;
+  bool created_ = false;  // onCreate has run
+  bool started_ = false;  // beforeFirstFrame has run
+  bool live_ = false;     // last state told through onEnabled / onDisabled
+};
+
+}  // namespace tf

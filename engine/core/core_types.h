@@ -1,0 +1,5 @@
+#pragma once
+namespace tf {
+// Registers the core's own component types (Camera) for scene data.
+void registerCoreTypes();
+}  // namespace tf

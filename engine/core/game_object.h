@@ -1,0 +1,108 @@
+#pragma once
+// A scene object: name, tag, layer, active flag, transform and components. Objects are made by
+// the world (createObject, clone, scene loads) and owned by it; hold them through Ref<GameObject>.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/transform.h"
+
+namespace tf {
+
+class GameObject : public SceneThing {
+ public:
+  GameObject();
+  ~GameObject() override;
+
+  std::string name;
+  std::string tag;
+
+  int layer() const { return layer_; }
+  void setLayer(int layer);  // 0..31; other values are clamped into range
+
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void setActive(bool active);
+  bool removed() const { return removed_; }
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  GameObject* parent() const;
+
+  // Components, in the order they were added.
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  template <class T>
+  T* get(int nth = 0) const {  // the nth live component of type T (or derived), or nullptr
+    for (auto& c : components_)
+      if (!c->removed())
+        if (auto* t = dynamic_cast<T*>(c.get()))
+          if (nth-- == 0) return t;
+    return nullptr;
+  }
+  template <class T>
+  T& require() const {  // like get, but a missing component is a scene error
+    if (T* t = get<T>()) return *t;
+    throw SceneError("object " + path() + " has no " + componentName<T>());
+  }
+  template <class T>
+  T* getInChildren() const;  // this object first, then its subtree depth first
+  Component* getByTypeName(std::string_view type, int nth = 0) const;
+
+  template <class T, class... Args>
+  T& add(Args&&... args) {
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *owned;
+    attach(std::move(owned), typeInfoFor<T>());
+    return ref;
+  }
+  // Adds a component made elsewhere (by the type registry).
+  Component& attach(std::unique_ptr<Component> component, const TypeInfo* type);
+
+  // "/Root/Child/Grandchild"
+  std::string path() const;
+
+ private:
+  friend class World;
+  friend class Transform;
+  template <class T>
+  static const TypeInfo* typeInfoFor();
+  template <class T>
+  static std::string componentName();
+  void hierarchyChanged();  // re-tells components whose active state changed
+
+  int layer_ = 0;
+  bool active_ = true;
+  bool removed_ = false;
+  bool removeAtEndOfFrame_ = false;
+  bool survivesLoads_ = false;
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace tf
+
+#include "engine/core/type_registry.h"
+
+namespace tf {
+
+template <class T>
+const TypeInfo* GameObject::typeInfoFor() {
+  return registry().find(std::type_index(typeid(T)));
+}
+template <class T>
+std::string GameObject::componentName() {
+  const TypeInfo* info = typeInfoFor<T>();
+  return info ? info->name : std::string("component");
+}
+template <class T>
+T* GameObject::getInChildren() const {
+  if (T* t = get<T>()) return t;
+  for (Transform* child : transform_.children())
+    if (T* t = child->object().getInChildren<T>()) return t;
+  return nullptr;
+}
+
+}  // namespace tf

@@ -1,0 +1,81 @@
+#include "engine/core/transform.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+
+namespace tf {
+
+void Transform::setParent(Transform* parent, bool keepWorldPose) {
+  if (parent == parent_) return;
+  for (Transform* p = parent; p; p = p->parent_)
+    if (p == this) return;  // refusing a cycle keeps the hierarchy a tree
+  const Vec3 pos = position();
+  const Quat rot = rotation();
+  const Vec3 scale = lossyScale();
+  World& world = owner_->world();
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+  } else {
+    world.detachRoot(*owner_);
+  }
+  parent_ = parent;
+  if (parent_) {
+    parent_->children_.push_back(this);
+  } else {
+    world.attachRoot(*owner_);
+  }
+  if (keepWorldPose) {
+    const Vec3 parentScale = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
+    localScale = scale / parentScale;
+    setPositionAndRotation(pos, rot);
+  }
+  owner_->hierarchyChanged();
+}
+
+Vec3 Transform::position() const {
+  return parent_ ? parent_->transformPoint(localPosition) : localPosition;
+}
+
+Quat Transform::rotation() const {
+  return parent_ ? parent_->rotation() * localRotation : localRotation;
+}
+
+Vec3 Transform::lossyScale() const {
+  return parent_ ? parent_->lossyScale() * localScale : localScale;
+}
+
+void Transform::setPosition(Vec3 world) {
+  localPosition = parent_ ? parent_->inverseTransformPoint(world) : world;
+}
+
+void Transform::setRotation(Quat world) {
+  localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+}
+
+void Transform::setPositionAndRotation(Vec3 world, Quat rotation) {
+  setPosition(world);
+  setRotation(rotation);
+}
+
+Vec3 Transform::forward() const { return rotation() * kForward; }
+Vec3 Transform::up() const { return rotation() * kUp; }
+Vec3 Transform::right() const { return rotation() * kRight; }
+
+void Transform::rotate(Vec3 axis, float degrees) {
+  localRotation = glm::normalize(localRotation * angleAxis(degrees, axis));
+}
+
+void Transform::lookAt(Vec3 target, Vec3 up) { setRotation(lookRotation(target - position(), up)); }
+
+Vec3 Transform::transformPoint(Vec3 local) const {
+  return position() + rotation() * (lossyScale() * local);
+}
+
+Vec3 Transform::inverseTransformPoint(Vec3 world) const {
+  return (glm::inverse(rotation()) * (world - position())) / lossyScale();
+}
+
+}  // namespace tf

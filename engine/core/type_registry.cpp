@@ -1,0 +1,138 @@
+#include "engine/core/type_registry.h"
+
+#include <charconv>
+
+#include "engine/core/game_object.h"
+
+namespace tf {
+
+const FieldInfo* TypeInfo::field(std::string_view n) const {
+  for (auto& f : fields)
+    if (f.name == n) return &f;
+  return nullptr;
+}
+
+const OpInfo* TypeInfo::op(std::string_view n) const {
+  for (auto& o : ops)
+    if (o.name == n) return &o;
+  return nullptr;
+}
+
+const char* argKindName(ArgKind kind) {
+  switch (kind) {
+    case ArgKind::None: return "no argument";
+    case ArgKind::Bool: return "a bool";
+    case ArgKind::Int: return "an int";
+    case ArgKind::Float: return "a number";
+    case ArgKind::String: return "a string";
+  }
+  return "";
+}
+
+bool opArgFromJson(const Json& v, ArgKind kind, OpArg& out) {
+  switch (kind) {
+    case ArgKind::None: out = std::monostate{}; return v.is_null();
+    case ArgKind::Bool: if (!v.is_boolean()) return false; out = v.get<bool>(); return true;
+    case ArgKind::Int: if (!v.is_number_integer()) return false; out = v.get<int>(); return true;
+    case ArgKind::Float: if (!v.is_number()) return false; out = v.get<float>(); return true;
+    case ArgKind::String: if (!v.is_string()) return false; out = v.get<std::string>(); return true;
+  }
+  return false;
+}
+
+TypeInfo& Registry::add(std::string name, std::type_index type) {
+  if (auto it = byName_.find(name); it != byName_.end()) {
+    TypeInfo& info = *it->second;
+    byType_.erase(info.cppType);
+    info = TypeInfo{};
+    info.name = std::move(name);
+    info.cppType = type;
+    byType_[type] = &info;
+    return info;
+  }
+  TypeInfo& info = types_.emplace_back();
+  info.name = std::move(name);
+  info.cppType = type;
+  byName_[info.name] = &info;
+  byType_[type] = &info;
+  return info;
+}
+
+const TypeInfo* Registry::find(std::string_view name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* Registry::find(std::type_index type) const {
+  auto it = byType_.find(type);
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> Registry::names() const {
+  std::vector<std::string> out;
+  for (auto& [name, info] : byName_) out.push_back(name);
+  return out;
+}
+
+Registry& registry() {
+  static Registry instance;
+  return instance;
+}
+
+namespace codec_detail {
+
+bool readNumbers(const Json& v, float* out, int n, std::string& err) {
+  if (!v.is_array() || static_cast<int>(v.size()) != n) {
+    err = "expected a list of " + std::to_string(n) + " numbers";
+    return false;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (!v[i].is_number()) {
+      err = "expected a list of " + std::to_string(n) + " numbers";
+      return false;
+    }
+    out[i] = v[i].get<float>();
+  }
+  return true;
+}
+
+std::string objectPath(const GameObject* object) { return object ? object->path() : std::string(); }
+
+}  // namespace codec_detail
+
+bool FieldCodec<Ref<GameObject>>::read(const Json& v, const Resolver& r, Ref<GameObject>& out, std::string& err) {
+  if (v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty())) return out = nullptr, true;
+  if (!v.is_string()) return err = "expected an object path", false;
+  GameObject* target = nullptr;
+  if (!r.object(v.get_ref<const std::string&>(), target)) return err = "no object at " + v.get<std::string>(), false;
+  out = Ref<GameObject>(target);
+  return true;
+}
+
+Json FieldCodec<Ref<GameObject>>::write(const Ref<GameObject>& v) {
+  GameObject* o = v.get();
+  return o ? Json(o->path()) : Json();
+}
+
+bool parseComponentPath(std::string_view text, std::string& objectPath, std::string& type, int& nth) {
+  nth = 0;
+  type.clear();
+  const size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos) {
+    objectPath = std::string(text);
+    return !objectPath.empty();
+  }
+  objectPath = std::string(text.substr(0, colon));
+  std::string_view t = text.substr(colon + 1);
+  if (auto open = t.find('['); open != std::string_view::npos) {
+    if (t.back() != ']') return false;
+    std::string_view digits = t.substr(open + 1, t.size() - open - 2);
+    auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), nth);
+    if (ec != std::errc() || p != digits.data() + digits.size() || nth < 0) return false;
+    t = t.substr(0, open);
+  }
+  type = std::string(t);
+  return !objectPath.empty() && !type.empty();
+}
+
+}  // namespace tf

@@ -1,0 +1,324 @@
+#pragma once
+// The registry of component types: for each type its name, how to make one, its configured fields
+// (name, kind, how to read a JSON value into it and write it back out) and the operations that
+// event hooks, scene events and the scenario runner may invoke by name.
+//
+//   registry().type<KillTimer>("KillTimer").field("killDelay", &KillTimer::killDelay);
+//   registry().type<SpawnEvent>("SpawnEvent").op("S1", &SpawnEvent::S1);
+//
+// Field kinds follow from the member's C++ type through FieldCodec<T>; a module that brings a new
+// kind of field value specialises FieldCodec for it.
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <variant>
+#include <vector>
+
+#include "engine/core/assets.h"
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+
+namespace tf {
+
+using Json = nlohmann::json;
+
+// Answers the references of a field value while an object tree is being built (live) or checked
+// (validation: targets are looked up, the pointers come back null).
+class Resolver {
+ public:
+  virtual ~Resolver() = default;
+  virtual bool object(std::string_view path, GameObject*& out) const = 0;
+  virtual bool component(std::string_view path, std::string_view type, int nth, Component*& out) const = 0;
+  virtual bool asset(std::type_index kind, std::string_view name, const void*& out) const = 0;
+};
+
+template <class T, class Enable = void>
+struct FieldCodec;  // static std::string kind(); read(json, resolver, T&, error&) -> bool; write(const T&) -> json
+
+struct FieldInfo {
+  std::string name;
+  std::string kind;  // "float", "list of object", ...
+  // Reads `value` into the field (or, with component nullptr, only checks it).
+  std::function<bool(Component* component, const Json& value, const Resolver& resolver, std::string& error)> read;
+  std::function<Json(const Component& component)> write;
+};
+
+using OpArg = std::variant<std::monostate, bool, int, float, std::string>;
+enum class ArgKind { None, Bool, Int, Float, String };
+
+struct OpInfo {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  std::function<void(Component&, const OpArg&)> invoke;
+};
+
+struct TypeInfo {
+  std::string name;
+  std::type_index cppType = typeid(void);
+  std::function<std::unique_ptr<Component>()> make;
+  std::deque<FieldInfo> fields;  // deque: names stay put, references point at them
+  std::vector<OpInfo> ops;
+
+  const FieldInfo* field(std::string_view name) const;
+  const OpInfo* op(std::string_view name) const;
+};
+
+const char* argKindName(ArgKind kind);
+// Converts a JSON argument to the kind an operation takes; false when it does not fit.
+bool opArgFromJson(const Json& value, ArgKind kind, OpArg& out);
+
+template <class T>
+class TypeBuilder;
+
+class Registry {
+ public:
+  template <class T>
+  TypeBuilder<T> type(std::string name);
+
+  const TypeInfo* find(std::string_view name) const;
+  const TypeInfo* find(std::type_index type) const;
+  std::vector<std::string> names() const;
+
+ private:
+  TypeInfo& add(std::string name, std::type_index type);
+  std::deque<TypeInfo> types_;
+  std::map<std::string, TypeInfo*, std::less<>> byName_;
+  std::map<std::type_index, TypeInfo*> byType_;
+};
+
+// The one registry of the process. Modules register their types once, through their own
+// registerXxxTypes() functions; registering a type again replaces it.
+Registry& registry();
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  template <class M, class Owner>
+  TypeBuilder& field(const char* name, M Owner::*member) {
+    static_assert(std::is_base_of_v<Owner, T>);
+    FieldInfo& f = info_.fields.emplace_back();
+    f.name = name;
+    f.kind = FieldCodec<M>::kind();
+    const char* fieldName = f.name.c_str();
+    f.read = [member, fieldName](Component* c, const Json& v, const Resolver& r, std::string& err) {
+      if (!c) {
+        M scratch{};
+        return FieldCodec<M>::read(v, r, scratch, err);
+      }
+      M& target = static_cast<T*>(c)->*member;
+      M value = target;
+      if (!FieldCodec<M>::read(v, r, value, err)) return false;
+      target = std::move(value);
+      nameReferences(target, fieldName);
+      return true;
+    };
+    f.write = [member](const Component& c) { return FieldCodec<M>::write(static_cast<const T&>(c).*member); };
+    return *this;
+  }
+
+  TypeBuilder& op(const char* name, void (T::*fn)()) {
+    info_.ops.push_back({name, ArgKind::None, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }});
+    return *this;
+  }
+  template <class A>
+  TypeBuilder& op(const char* name, void (T::*fn)(A)) {
+    using Arg = std::remove_cvref_t<A>;
+    constexpr ArgKind kind = std::is_same_v<Arg, bool>          ? ArgKind::Bool
+                             : std::is_same_v<Arg, int>         ? ArgKind::Int
+                             : std::is_same_v<Arg, float>       ? ArgKind::Float
+                             : std::is_same_v<Arg, std::string> ? ArgKind::String
+                                                                : ArgKind::None;
+    static_assert(kind != ArgKind::None, "operations take no argument or one bool, int, float or string");
+    info_.ops.push_back({name, kind, [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(std::get<Arg>(a)); }});
+    return *this;
+  }
+
+ private:
+  template <class M>
+  static void nameReferences(M& value, const char* field) {
+    if constexpr (requires { value.setField(field); }) {
+      value.setField(field);
+    } else if constexpr (requires { value.begin(); value.end(); typename M::value_type; }) {
+      if constexpr (!std::is_same_v<M, std::string>)
+        for (auto& item : value) nameReferences(item, field);
+    }
+  }
+  TypeInfo& info_;
+};
+
+template <class T>
+TypeBuilder<T> Registry::type(std::string name) {
+  TypeInfo& info = add(std::move(name), std::type_index(typeid(T)));
+  info.make = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+  return TypeBuilder<T>(info);
+}
+
+// ---- Field codecs for the kinds every module uses ----
+
+namespace codec_detail {
+bool readNumbers(const Json& v, float* out, int n, std::string& err);
+std::string objectPath(const GameObject* object);
+}  // namespace codec_detail
+
+template <>
+struct FieldCodec<bool> {
+  static std::string kind() { return "bool"; }
+  static bool read(const Json& v, const Resolver&, bool& out, std::string& err) {
+    if (!v.is_boolean()) return err = "expected a bool", false;
+    out = v.get<bool>();
+    return true;
+  }
+  static Json write(bool v) { return v; }
+};
+
+template <>
+struct FieldCodec<int> {
+  static std::string kind() { return "int"; }
+  static bool read(const Json& v, const Resolver&, int& out, std::string& err) {
+    if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
+      return err = "expected an int", false;
+    out = v.get<int>();
+    return true;
+  }
+  static Json write(int v) { return v; }
+};
+
+template <>
+struct FieldCodec<float> {
+  static std::string kind() { return "float"; }
+  static bool read(const Json& v, const Resolver&, float& out, std::string& err) {
+    if (!v.is_number()) return err = "expected a number", false;
+    out = v.get<float>();
+    return true;
+  }
+  static Json write(float v) { return v; }
+};
+
+template <>
+struct FieldCodec<std::string> {
+  static std::string kind() { return "string"; }
+  static bool read(const Json& v, const Resolver&, std::string& out, std::string& err) {
+    if (!v.is_string()) return err = "expected a string", false;
+    out = v.get<std::string>();
+    return true;
+  }
+  static Json write(const std::string& v) { return v; }
+};
+
+template <>
+struct FieldCodec<Vec3> {
+  static std::string kind() { return "vector [x, y, z]"; }
+  static bool read(const Json& v, const Resolver&, Vec3& out, std::string& err) {
+    return codec_detail::readNumbers(v, &out.x, 3, err);
+  }
+  static Json write(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
+};
+
+template <>
+struct FieldCodec<Vec2> {
+  static std::string kind() { return "2-vector [x, y]"; }
+  static bool read(const Json& v, const Resolver&, Vec2& out, std::string& err) {
+    return codec_detail::readNumbers(v, &out.x, 2, err);
+  }
+  static Json write(Vec2 v) { return Json::array({v.x, v.y}); }
+};
+
+template <>
+struct FieldCodec<Color> {
+  static std::string kind() { return "colour [r, g, b, a]"; }
+  static bool read(const Json& v, const Resolver&, Color& out, std::string& err) {
+    float c[4] = {out.r, out.g, out.b, 1.0f};
+    if (v.is_array() && v.size() == 3) {
+      if (!codec_detail::readNumbers(v, c, 3, err)) return false;
+    } else if (!codec_detail::readNumbers(v, c, 4, err)) {
+      return err = "expected a colour [r, g, b, a]", false;
+    }
+    out = {c[0], c[1], c[2], c[3]};
+    return true;
+  }
+  static Json write(Color v) { return Json::array({v.r, v.g, v.b, v.a}); }
+};
+
+template <>
+struct FieldCodec<Ref<GameObject>> {
+  static std::string kind() { return "object reference"; }
+  static bool read(const Json& v, const Resolver& r, Ref<GameObject>& out, std::string& err);
+  static Json write(const Ref<GameObject>& v);
+};
+
+// A component reference is "OBJECTPATH" (the first component of the field's type there) or
+// "OBJECTPATH:Type" / "OBJECTPATH:Type[n]".
+bool parseComponentPath(std::string_view text, std::string& objectPath, std::string& type, int& nth);
+
+template <class T>
+struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+  static std::string typeName() {
+    const TypeInfo* info = registry().find(std::type_index(typeid(T)));
+    return info ? info->name : std::string();
+  }
+  static std::string kind() { return "component reference (" + typeName() + ")"; }
+  static bool read(const Json& v, const Resolver& r, Ref<T>& out, std::string& err) {
+    if (v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty())) return out = nullptr, true;
+    if (!v.is_string()) return err = "expected a component path", false;
+    std::string path, type;
+    int nth = 0;
+    if (!parseComponentPath(v.get_ref<const std::string&>(), path, type, nth))
+      return err = "expected OBJECTPATH or OBJECTPATH:Type[n]", false;
+    if (type.empty()) type = typeName();
+    Component* target = nullptr;
+    if (!r.component(path, type, nth, target)) return err = "no " + type + " on " + path, false;
+    T* typed = dynamic_cast<T*>(target);
+    if (target && !typed) return err = type + " is not a " + typeName(), false;
+    out = Ref<T>(typed);
+    return true;
+  }
+  static Json write(const Ref<T>& v) {
+    T* t = v.get();
+    return t ? Json(codec_detail::objectPath(&t->object()) + ":" + std::string(t->typeName())) : Json();
+  }
+};
+
+template <class T>
+std::string assetKindName();  // "template", "clip", ...: specialised next to each asset type
+
+template <class T>
+struct FieldCodec<AssetRef<T>> {
+  static std::string kind() { return assetKindName<T>(); }
+  static bool read(const Json& v, const Resolver& r, AssetRef<T>& out, std::string& err) {
+    if (v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty())) return out = {}, true;
+    if (!v.is_string()) return err = "expected the name of a " + kind(), false;
+    const void* found = nullptr;
+    if (!r.asset(std::type_index(typeid(T)), v.get_ref<const std::string&>(), found))
+      return err = "no " + kind() + " named " + v.get<std::string>(), false;
+    out = {static_cast<const T*>(found), v.get<std::string>()};
+    return true;
+  }
+  static Json write(const AssetRef<T>& v) { return v.name.empty() ? Json() : Json(v.name); }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+  static std::string kind() { return "list of " + FieldCodec<T>::kind(); }
+  static bool read(const Json& v, const Resolver& r, std::vector<T>& out, std::string& err) {
+    if (!v.is_array()) return err = "expected a list of " + FieldCodec<T>::kind(), false;
+    std::vector<T> items(v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+      if (!FieldCodec<T>::read(v[i], r, items[i], err)) return err = "[" + std::to_string(i) + "]: " + err, false;
+    out = std::move(items);
+    return true;
+  }
+  static Json write(const std::vector<T>& v) {
+    Json a = Json::array();
+    for (auto& item : v) a.push_back(FieldCodec<T>::write(item));
+    return a;
+  }
+};
+
+}  // namespace tf

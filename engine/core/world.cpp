@@ -1,0 +1,477 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/camera.h"
+
+namespace tf {
+
+namespace {
+// Waits that are whole multiples of the frame time land on the expected frame despite rounding.
+constexpr double kWaitTolerance = 1e-6;  // s
+}  // namespace
+
+std::string defaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/tidefire";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/tidefire";
+  return "tidefire-data";
+}
+
+SceneThing* resolveHandle(const World* world, Handle h) {
+  if (!world || h.generation == 0 || h.index >= world->slots_.size()) return nullptr;
+  const World::Slot& slot = world->slots_[h.index];
+  return slot.generation == h.generation ? slot.thing : nullptr;
+}
+
+World::World(WorldOptions options)
+    : options_(std::move(options)), dataDir_(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir),
+      random_(options_.seed) {
+  log_.setToStderr(options_.logToStderr);
+  // Room for a busy scene, so that steady frames never grow these lists.
+  slots_.reserve(4096);
+  components_.reserve(4096);
+  pendingStarts_.reserve(256);
+  pendingRemovals_.reserve(256);
+  graveyard_.reserve(256);
+  objectsWithRemovedComponents_.reserve(64);
+  routines_.reserve(512);
+}
+
+World::~World() {
+  // Objects go first so that components can still reach the systems while they are torn down.
+  for (auto& slot : slots_) slot.object.reset();
+  graveyard_.clear();
+  systems_.clear();
+}
+
+// ---- Slots ----
+
+Handle World::allocate(SceneThing& thing, std::unique_ptr<GameObject> owned) {
+  uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& slot = slots_[index];
+  slot.thing = &thing;
+  slot.object = std::move(owned);
+  thing.world_ = this;
+  thing.handle_ = {index, slot.generation};
+  return thing.handle_;
+}
+
+void World::release(Handle h) {
+  Slot& slot = slots_[h.index];
+  slot.thing = nullptr;
+  if (++slot.generation == 0) slot.generation = 1;
+  if (slot.object) graveyard_.push_back(std::move(slot.object));
+  freeSlots_.push_back(h.index);
+}
+
+// ---- Objects ----
+
+GameObject& World::createObject(std::string name, GameObject* parent) {
+  auto owned = std::make_unique<GameObject>();
+  GameObject& object = *owned;
+  object.name = std::move(name);
+  allocate(object, std::move(owned));
+  object.transform_.parent_ = parent ? &parent->transform() : nullptr;
+  if (parent)
+    parent->transform().children_.push_back(&object.transform());
+  else
+    roots_.push_back(&object);
+  return object;
+}
+
+void World::attachRoot(GameObject& object) { roots_.push_back(&object); }
+
+void World::detachRoot(GameObject& object) {
+  auto it = std::find(roots_.begin(), roots_.end(), &object);
+  if (it != roots_.end()) roots_.erase(it);
+}
+
+namespace {
+GameObject* findIn(const Transform& t, std::string_view name) {
+  const GameObject& o = t.object();
+  if (!o.activeSelf()) return nullptr;
+  if (o.name == name) return const_cast<GameObject*>(&o);
+  for (Transform* child : t.children())
+    if (GameObject* hit = findIn(*child, name)) return hit;
+  return nullptr;
+}
+}  // namespace
+
+GameObject* World::find(std::string_view name) const {
+  for (GameObject* root : roots_)
+    if (GameObject* hit = findIn(root->transform(), name)) return hit;
+  return nullptr;
+}
+
+GameObject* World::findPath(std::string_view path) const {
+  if (path.empty() || path.front() != '/') return nullptr;
+  const std::vector<Transform*>* level = nullptr;
+  std::vector<Transform*> rootTransforms;
+  rootTransforms.reserve(roots_.size());
+  for (GameObject* r : roots_) rootTransforms.push_back(&r->transform());
+  level = &rootTransforms;
+  GameObject* current = nullptr;
+  size_t pos = 1;
+  while (pos <= path.size()) {
+    size_t end = path.find('/', pos);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(pos, end - pos);
+    GameObject* next = nullptr;
+    for (Transform* t : *level)
+      if (t->object().name == part) {
+        next = &t->object();
+        break;
+      }
+    if (!next) return nullptr;
+    current = next;
+    level = &current->transform().children();
+    pos = end + 1;
+  }
+  return current;
+}
+
+GameObject* World::mainCamera() const {
+  for (Component* c : components_)
+    if (auto* cam = dynamic_cast<Camera*>(c); cam && cam->mainCamera && cam->isActiveAndEnabled()) return &cam->object();
+  return nullptr;
+}
+
+void World::removeNow(GameObject& object) {
+  if (object.removed_) return;
+  if (events_.on()) events_.emit(time_.frame, "removed", {{"object", object.path()}});
+  if (Transform* parent = object.transform_.parent_) {
+    auto& siblings = parent->children_;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), &object.transform_));
+    object.transform_.parent_ = nullptr;
+  } else {
+    detachRoot(object);
+  }
+  removeTree(object);
+}
+
+void World::removeTree(GameObject& object) {
+  object.removed_ = true;
+  for (auto& c : object.components_) {
+    if (c->removed_) continue;
+    c->removed_ = true;
+    tell(*c);
+    componentsToCompact_ = true;
+    release(c->handle());
+  }
+  for (Transform* child : object.transform_.children_) removeTree(child->object());
+  release(object.handle());
+}
+
+void World::removeAtEndOfFrame(GameObject& object) {
+  if (object.removed_ || object.removeAtEndOfFrame_) return;
+  object.removeAtEndOfFrame_ = true;
+  pendingRemovals_.push_back(object.handle());
+}
+
+void World::removeComponent(Component& component) {
+  if (component.removed_) return;
+  component.removed_ = true;
+  tell(component);
+  componentsToCompact_ = true;
+  release(component.handle());
+  objectsWithRemovedComponents_.push_back(&component.object());
+}
+
+void World::keepAcrossLoads(GameObject& object) {
+  GameObject* root = &object;
+  while (root->parent()) root = root->parent();
+  root->survivesLoads_ = true;
+}
+
+// ---- Components ----
+
+void World::registerComponent(Component& c) {
+  allocate(c, nullptr);
+  components_.push_back(&c);
+  pendingStarts_.push_back(&c);
+}
+
+void World::tell(Component& c) {
+  const bool live = c.isActiveAndEnabled();
+  if (live == c.live_) return;
+  c.live_ = live;
+  if (live) {
+    if (!c.created_) {
+      c.created_ = true;
+      guarded(c, "on create", [&] { c.onCreate(); });
+      if (!c.isActiveAndEnabled()) return;  // onCreate removed or hid it
+    }
+    guarded(c, "on enabled", [&] { c.onEnabled(); });
+  } else if (c.created_) {
+    guarded(c, "on disabled", [&] { c.onDisabled(); });
+  }
+}
+
+void World::tellTree(GameObject& object) {
+  for (size_t i = 0; i < object.components_.size(); ++i) tell(*object.components_[i]);
+  for (size_t i = 0; i < object.transform_.children_.size(); ++i) tellTree(object.transform_.children_[i]->object());
+}
+
+void World::reportSceneError(Component& c, const char* what, const char* message) {
+  ++sceneErrors_;
+  const std::string objectPath = c.object_ ? c.object_->path() : std::string("?");
+  log_.error("scene error: " + std::string(c.typeName()) + " on " + objectPath + " (" + what + "): " + message);
+  if (events_.on())
+    events_.emit(time_.frame, "scene-error",
+                 {{"component", std::string(c.typeName())}, {"object", objectPath}, {"handler", what}, {"message", message}});
+}
+
+// ---- Building from descriptions ----
+
+namespace {
+
+// Resolves the paths of one description against the objects built from it.
+class BuildResolver : public Resolver {
+ public:
+  BuildResolver(World& world, std::vector<std::pair<std::string, GameObject*>>& built) : world_(world), built_(built) {}
+  bool object(std::string_view path, GameObject*& out) const override {
+    for (auto& [p, o] : built_)
+      if (p == path) return out = o, true;
+    return false;
+  }
+  bool component(std::string_view path, std::string_view type, int nth, Component*& out) const override {
+    GameObject* o = nullptr;
+    if (!object(path, o)) return false;
+    out = o->getByTypeName(type, nth);
+    return out != nullptr;
+  }
+  bool asset(std::type_index kind, std::string_view name, const void*& out) const override {
+    out = world_.assets().find(kind, name);
+    return out != nullptr;
+  }
+
+ private:
+  World& world_;
+  std::vector<std::pair<std::string, GameObject*>>& built_;
+};
+
+}  // namespace
+
+GameObject& World::buildObjects(const ObjectDesc& d, Transform* parent, const std::string& parentPath,
+                                std::vector<std::pair<std::string, GameObject*>>& built,
+                                std::vector<std::pair<const ComponentDesc*, Component*>>& made) {
+  GameObject& o = createObject(d.name, parent ? &parent->object() : nullptr);
+  o.active_ = d.active;
+  o.tag = d.tag;
+  o.setLayer(d.layer);
+  o.transform().localPosition = d.position;
+  o.transform().localRotation = d.rotation;
+  o.transform().localScale = d.scale;
+  const std::string path = parentPath + "/" + d.name;
+  built.emplace_back(path, &o);
+  for (const ComponentDesc& cd : d.components) {
+    std::unique_ptr<Component> c = cd.type->make();
+    Component& ref = *c;
+    ref.object_ = &o;
+    ref.type_ = cd.type;
+    ref.enabled_ = cd.enabled;
+    o.components_.push_back(std::move(c));
+    registerComponent(ref);
+    made.emplace_back(&cd, &ref);
+  }
+  for (const ObjectDesc& child : d.children) buildObjects(child, &o.transform(), path, built, made);
+  return o;
+}
+
+GameObject& World::build(const ObjectDesc& desc, Transform* parent, std::string_view fileName, const Pose* pose) {
+  std::vector<std::pair<std::string, GameObject*>> built;
+  std::vector<std::pair<const ComponentDesc*, Component*>> made;
+  GameObject& root = buildObjects(desc, parent, "", built, made);
+  if (pose) root.transform().setPositionAndRotation(pose->position, pose->rotation);
+  BuildResolver resolver(*this, built);
+  for (auto& [cd, c] : made)
+    for (const FieldDesc& f : cd->fields) {
+      std::string error;
+      if (!f.field->read(c, f.value, resolver, error))
+        log_.error(std::string(fileName) + ": " + cd->type->name + "." + f.field->name + ": " + error);
+    }
+  // Components learn they exist only once the whole tree and its fields are in place.
+  tellTree(root);
+  return root;
+}
+
+GameObject& World::clone(const Template& source, Vec3 position, Quat rotation) {
+  const Pose pose{position, rotation};
+  GameObject& o = build(source.root, nullptr, source.file, &pose);
+  if (events_.on())
+    events_.emit(time_.frame, "cloned",
+                 {{"template", source.name}, {"object", o.path()}, {"position", FieldCodec<Vec3>::write(position)}});
+  return o;
+}
+
+GameObject& World::clone(const Template& source, Vec3 position) { return clone(source, position, source.root.rotation); }
+
+// ---- Scenes ----
+
+void World::setBuildList(std::vector<std::shared_ptr<const SceneDesc>> scenes) { buildList_ = std::move(scenes); }
+
+const SceneDesc* World::scene(int index) const {
+  return index >= 0 && index < buildListSize() ? buildList_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+int World::sceneIndex(std::string_view name) const {
+  for (int i = 0; i < buildListSize(); ++i)
+    if (buildList_[static_cast<size_t>(i)]->name == name) return i;
+  return -1;
+}
+
+void World::loadScene(int buildIndex) {
+  if (!scene(buildIndex)) {
+    log_.error("no scene at build index " + std::to_string(buildIndex));
+    return;
+  }
+  pendingScene_ = buildIndex;
+  if (events_.on()) events_.emit(time_.frame, "scene-load", {{"index", buildIndex}, {"scene", scene(buildIndex)->name}});
+}
+
+bool World::loadScene(std::string_view name) {
+  const int index = sceneIndex(name);
+  if (index < 0) {
+    log_.error("no scene named \"" + std::string(name) + "\" in the build list");
+    return false;
+  }
+  loadScene(index);
+  return true;
+}
+
+void World::openScene(int buildIndex) {
+  if (!scene(buildIndex)) {
+    log_.error("no scene at build index " + std::to_string(buildIndex));
+    return;
+  }
+  replaceScenes(buildIndex);
+}
+
+void World::replaceScenes(int buildIndex) {
+  const SceneDesc& desc = *scene(buildIndex);
+  std::vector<GameObject*> leaving;
+  for (GameObject* r : roots_)
+    if (!r->survivesLoads_) leaving.push_back(r);
+  for (GameObject* r : leaving) removeNow(*r);
+  activeScene_ = buildIndex;
+  for (const ObjectDesc& root : desc.roots) build(root, nullptr, desc.file);
+  if (events_.on()) events_.emit(time_.frame, "scene-replaced", {{"index", buildIndex}, {"scene", desc.name}});
+}
+
+// ---- Routines ----
+
+void World::startRoutine(Component& owner, const char* name, float waitSeconds, std::function<void()> action) {
+  routines_.push_back({owner.handle(), name, waitSeconds, 0.0, time_.frame, std::move(action)});
+}
+
+void World::runRoutines() {
+  const size_t count = routines_.size();  // routines started now wait for the next frame
+  for (size_t i = 0; i < count; ++i) {
+    Routine& r = routines_[i];
+    if (!r.action) continue;
+    auto* owner = static_cast<Component*>(resolveHandle(this, r.owner));
+    if (!owner) {
+      r.action = nullptr;  // its object is gone: dropped without acting
+      continue;
+    }
+    if (r.startFrame == time_.frame) continue;
+    r.elapsed += time_.delta;
+    if (r.elapsed + kWaitTolerance < r.wait) continue;
+    std::function<void()> action = std::move(r.action);
+    r.action = nullptr;
+    guarded(*owner, r.name, action);  // may start routines: `r` is not used after this
+  }
+  std::erase_if(routines_, [](const Routine& r) { return !r.action; });
+}
+
+// ---- The frame ----
+
+void World::runStarts() {
+  for (size_t i = 0; i < pendingStarts_.size(); ++i) {  // starts may add components: index loop
+    Component* c = pendingStarts_[i];
+    if (c->removed_ || c->started_ || !c->isActiveAndEnabled()) continue;
+    c->started_ = true;
+    guarded(*c, "before the first frame", [c] { c->beforeFirstFrame(); });
+  }
+  std::erase_if(pendingStarts_, [](Component* c) { return c->removed_ || c->started_; });
+}
+
+void World::runEveryFrame(bool after) {
+  const size_t count = components_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+    if (after)
+      guarded(*c, "after every frame", [c] { c->afterEveryFrame(); });
+    else
+      guarded(*c, "every frame", [c] { c->everyFrame(); });
+  }
+}
+
+void World::endOfFrame() {
+  for (size_t i = 0; i < pendingRemovals_.size(); ++i)
+    if (auto* o = static_cast<GameObject*>(resolveHandle(this, pendingRemovals_[i]))) removeNow(*o);
+  pendingRemovals_.clear();
+
+  if (pendingScene_ >= 0) {
+    const int index = pendingScene_;
+    pendingScene_ = -1;
+    replaceScenes(index);
+  }
+
+  // Lists drop removed components before their memory goes.
+  if (componentsToCompact_) {
+    std::erase_if(components_, [](Component* c) { return c->removed_; });
+    std::erase_if(pendingStarts_, [](Component* c) { return c->removed_; });
+    componentsToCompact_ = false;
+  }
+  for (GameObject* o : objectsWithRemovedComponents_)
+    if (!o->removed_) std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->removed_; });
+  objectsWithRemovedComponents_.clear();
+  graveyard_.clear();
+}
+
+void World::step(float realDelta) {
+  time_.realDelta = realDelta;
+  time_.delta = realDelta * time_.scale;
+  time_.clock += time_.delta;
+  time_.realClock += realDelta;
+  log_.setFrame(time_.frame);
+
+  for (auto& s : systems_) s.system->platformEvents(*this);
+  for (auto& s : systems_) s.system->physics(*this);
+  runStarts();
+  runEveryFrame(false);
+  runRoutines();
+  for (auto& s : systems_) s.system->animate(*this);
+  runEveryFrame(true);
+  endOfFrame();
+  for (auto& s : systems_) s.system->present(*this);
+  ++time_.frame;
+}
+
+// ---- Application ----
+
+void World::notifyPause(bool paused) {
+  const size_t count = components_.size();
+  for (size_t i = 0; i < count; ++i)
+    if (Component* c = components_[i]; c && c->isActiveAndEnabled())
+      guarded(*c, "application pause", [c, paused] { c->applicationPause(paused); });
+}
+
+void World::notifyQuit() {
+  const size_t count = components_.size();
+  for (size_t i = 0; i < count; ++i)
+    if (Component* c = components_[i]; c && c->isActiveAndEnabled())
+      guarded(*c, "application quit", [c] { c->applicationQuit(); });
+}
+
+}  // namespace tf

@@ -1,0 +1,212 @@
+#pragma once
+// The world: every scene object and component, the frame loop, delayed routines, time, scenes,
+// the random generator, the log and the application's state. One thread runs it; nothing locks.
+//
+// One frame (step()), in this order:
+//   1. systems: platform events (input, headset, online results)
+//   2. systems: physics (bodies move, contact handlers run)
+//   3. beforeFirstFrame of components that have not had it yet (also those made in steps 1-2)
+//   4. everyFrame, in creation order (components made during this step wait for the next frame)
+//   5. delayed routines whose wait has passed (started in an earlier frame)
+//   6. systems: animation
+//   7. afterEveryFrame, in creation order
+//   8. deferred removals; a requested scene load replaces the open scenes
+//   9. systems: present (render and audio backends read the scene)
+// Cost: each step walks its list once; steady frames allocate nothing.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/assets.h"
+#include "engine/core/events.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/object_desc.h"
+#include "engine/core/random.h"
+#include "engine/core/system.h"
+#include "engine/core/time.h"
+
+namespace tf {
+
+struct WorldOptions {
+  uint64_t seed = 1;
+  std::string dataDir;  // the persistent data folder; empty: the user's data directory
+  bool logToStderr = true;
+};
+
+class World {
+ public:
+  explicit World(WorldOptions options = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  Log& log() { return log_; }
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Random& random() { return random_; }
+  Assets& assets() { return assets_; }
+  Events& events() { return events_; }
+  const std::string& dataDir() const { return dataDir_; }
+
+  // Objects.
+  GameObject& createObject(std::string name, GameObject* parent = nullptr);
+  GameObject* find(std::string_view name) const;      // the first active object of that name
+  GameObject* findPath(std::string_view path) const;  // "/Root/Child", active or not
+  GameObject* mainCamera() const;
+  const std::vector<GameObject*>& roots() const { return roots_; }
+
+  // Removal takes the object and everything beneath it; its components' routines are dropped.
+  void removeNow(GameObject& object);          // gone at once: references read as none
+  void removeAtEndOfFrame(GameObject& object); // gone in step 8 of this frame
+  void removeComponent(Component& component);  // at once
+  void keepAcrossLoads(GameObject& object);    // its root survives scene loads
+
+  // Templates.
+  GameObject& clone(const Template& source, Vec3 position, Quat rotation);
+  GameObject& clone(const Template& source, Vec3 position);  // with the template's own rotation
+  // Builds a described tree (at `pose` in the world, else at its described local pose);
+  // references resolve against the description's own paths.
+  struct Pose {
+    Vec3 position;
+    Quat rotation;
+  };
+  GameObject& build(const ObjectDesc& desc, Transform* parent, std::string_view fileName, const Pose* pose = nullptr);
+
+  // Scenes: the build list, index 0 the menu, 1 the game.
+  void setBuildList(std::vector<std::shared_ptr<const SceneDesc>> scenes);
+  int buildListSize() const { return static_cast<int>(buildList_.size()); }
+  const SceneDesc* scene(int index) const;
+  int sceneIndex(std::string_view name) const;  // -1 when no scene of the build list has that name
+  void loadScene(int buildIndex);               // replaces the open scenes at the end of this frame
+  bool loadScene(std::string_view name);        // false (and a log line) for a name not in the build list
+  void openScene(int buildIndex);               // replaces the open scenes now (start-up)
+  int activeScene() const { return activeScene_; }
+
+  // The frame.
+  void step(float realDeltaSeconds);
+
+  // Delayed routines; see Component::startRoutine.
+  void startRoutine(Component& owner, const char* name, float waitSeconds, std::function<void()> action);
+  size_t pendingRoutines() const { return routines_.size(); }
+
+  // Application.
+  void quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+  void notifyPause(bool paused);
+  void notifyQuit();
+
+  // Systems, run at their frame steps in the order added.
+  template <class S>
+  S& addSystem(std::unique_ptr<S> system) {
+    S& ref = *system;
+    systems_.push_back({std::type_index(typeid(S)), std::move(system)});
+    return ref;
+  }
+  template <class S>
+  S* system() const {
+    for (auto& s : systems_)
+      if (s.type == std::type_index(typeid(S))) return static_cast<S*>(s.system.get());
+    return nullptr;
+  }
+
+  // Every component, in creation order; removed ones stay flagged removed() until step 8.
+  const std::vector<Component*>& components() const { return components_; }
+  template <class T>
+  int countActive() const {
+    int n = 0;
+    for (Component* c : components_)
+      if (c->isActiveAndEnabled() && dynamic_cast<T*>(c)) ++n;
+    return n;
+  }
+
+  // Runs `fn` as handler `what` of `component`: a SceneError (or any other exception) is logged
+  // with the component and its object and ends just this handler.
+  template <class F>
+  void guarded(Component& component, const char* what, F&& fn) {
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      reportSceneError(component, what, e.what());
+    }
+  }
+  void reportSceneError(Component& component, const char* what, const char* message);
+  int sceneErrors() const { return sceneErrors_; }
+
+ private:
+  friend class GameObject;
+  friend class Transform;
+  friend class Component;
+  friend SceneThing* resolveHandle(const World*, Handle);
+
+  struct Slot {
+    SceneThing* thing = nullptr;
+    uint32_t generation = 1;
+    std::unique_ptr<GameObject> object;  // set for object slots: the world owns its objects
+  };
+  struct Routine {
+    Handle owner;
+    const char* name;
+    double wait;
+    double elapsed;
+    int64_t startFrame;
+    std::function<void()> action;
+  };
+
+  Handle allocate(SceneThing& thing, std::unique_ptr<GameObject> owned);
+  void release(Handle handle);
+  void registerComponent(Component& component);
+  void attachRoot(GameObject& object);
+  void detachRoot(GameObject& object);
+  void removeTree(GameObject& object);
+  GameObject& buildObjects(const ObjectDesc& desc, Transform* parent, const std::string& parentPath,
+                           std::vector<std::pair<std::string, GameObject*>>& built,
+                           std::vector<std::pair<const ComponentDesc*, Component*>>& made);
+  void tell(Component& component);  // runs onCreate / onEnabled / onDisabled as its state changed
+  void tellTree(GameObject& object);
+  void runStarts();
+  void runEveryFrame(bool after);
+  void runRoutines();
+  void endOfFrame();
+  void replaceScenes(int buildIndex);
+
+  WorldOptions options_;
+  std::string dataDir_;
+  Log log_;
+  Time time_;
+  Random random_;
+  Assets assets_;
+  Events events_;
+
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> freeSlots_;
+  std::vector<GameObject*> roots_;
+  std::vector<Component*> components_;
+  std::vector<Component*> pendingStarts_;
+  std::vector<Handle> pendingRemovals_;
+  std::vector<std::unique_ptr<GameObject>> graveyard_;
+  std::vector<GameObject*> objectsWithRemovedComponents_;
+  bool componentsToCompact_ = false;
+  std::vector<Routine> routines_;
+
+  struct SystemEntry {
+    std::type_index type;
+    std::unique_ptr<System> system;
+  };
+  std::vector<SystemEntry> systems_;
+
+  std::vector<std::shared_ptr<const SceneDesc>> buildList_;
+  int pendingScene_ = -1;
+  int activeScene_ = -1;
+
+  bool quitRequested_ = false;
+  int sceneErrors_ = 0;
+};
+
+std::string defaultDataDir();
+
+}  // namespace tf
