@@ -51,10 +51,17 @@ class GameObject : public SceneThing {
   T* getInChildren() const;  // this object first, then its subtree depth first
   Component* getByTypeName(std::string_view type, int nth = 0) const;
 
-  template <class T, class... Args>
-  T& add(Args&&... args) {
-    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+  // Adds a component; `configure` (optional) sets its fields before it learns it exists, as
+  // scene data would (onCreate and onEnabled run inside add when the object is active).
+  template <class T>
+  T& add() {
+    return add<T>([](T&) {});
+  }
+  template <class T, class F>
+  T& add(F&& configure) {
+    auto owned = std::make_unique<T>();
     T& ref = *owned;
+    configure(ref);
     attach(std::move(owned), typeInfoFor<T>());
     return ref;
   }

@@ -1,0 +1,225 @@
+// The frame contract that every game component relies on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+
+namespace tf {
+namespace {
+
+constexpr float kDt = 1.0f / 72.0f;
+
+// Writes each handler call into a shared journal.
+struct Journal : Component {
+  std::vector<std::string>* out = nullptr;
+  std::string id;
+  void note(const char* what) { out->push_back(id + ":" + what); }
+  void onCreate() override { note("create"); }
+  void onEnabled() override { note("enabled"); }
+  void beforeFirstFrame() override { note("start"); }
+  void everyFrame() override { note("frame"); }
+  void afterEveryFrame() override { note("after"); }
+  void onDisabled() override { note("disabled"); }
+};
+
+Journal& addJournal(GameObject& o, std::vector<std::string>& out, std::string id) {
+  return o.add<Journal>([&](Journal& j) {
+    j.out = &out;
+    j.id = std::move(id);
+  });
+}
+
+World makeWorld() { return World(WorldOptions{.seed = 7, .dataDir = "/tmp", .logToStderr = false}); }
+
+TEST(World, HandlersRunInCreationOrderAndFrameSteps) {
+  World w = makeWorld();
+  std::vector<std::string> log;
+  GameObject& a = w.createObject("A");
+  GameObject& b = w.createObject("B");
+  addJournal(b, log, "b");  // b's component was created first
+  addJournal(a, log, "a");
+  w.step(kDt);
+  w.step(kDt);
+  EXPECT_EQ(log, (std::vector<std::string>{"b:create", "b:enabled", "a:create", "a:enabled", "b:start", "a:start", "b:frame", "a:frame", "b:after", "a:after", "b:frame",
+                                           "a:frame", "b:after", "a:after"}));
+}
+
+struct Spawner : Component {
+  std::vector<std::string>* out = nullptr;
+  bool spawned = false;
+  void everyFrame() override {
+    if (spawned) return;
+    spawned = true;
+    GameObject& o = world().createObject("Child");
+    addJournal(o, *out, "new");
+  }
+};
+
+TEST(World, ObjectMadeDuringFrameStartsBeforeItsFirstFrame) {
+  World w = makeWorld();
+  std::vector<std::string> log;
+  w.createObject("S").add<Spawner>().out = &log;
+  w.step(kDt);
+  // Made in step 4: created at once, then its frames wait for the next frame, where it starts first.
+  EXPECT_EQ(log, (std::vector<std::string>{"new:create", "new:enabled"}));
+  log.clear();
+  w.step(kDt);
+  EXPECT_EQ(log, (std::vector<std::string>{"new:start", "new:frame", "new:after"}));
+}
+
+struct Remover : Component {
+  Ref<GameObject> victim;
+  bool now = true;
+  bool seenAfter = false;
+  void everyFrame() override {
+    if (!victim) return;
+    if (now)
+      world().removeNow(*victim);
+    else
+      world().removeAtEndOfFrame(*victim);
+    seenAfter = static_cast<bool>(victim);
+  }
+};
+
+TEST(World, RemovalAtOnceAgainstEndOfFrame) {
+  for (bool now : {true, false}) {
+    World w = makeWorld();
+    std::vector<std::string> log;
+    GameObject& r = w.createObject("R");
+    GameObject& v = w.createObject("V");
+    GameObject& child = w.createObject("Child", &v);
+    addJournal(child, log, "child");
+    auto& remover = r.add<Remover>();
+    remover.victim = &v;
+    remover.now = now;
+    Ref<GameObject> childRef(&child);
+    w.step(kDt);
+    EXPECT_EQ(remover.seenAfter, !now) << "now=" << now;
+    // Deferred removal lets the rest of the frame run for the victim's subtree.
+    const bool ranAfter = std::find(log.begin(), log.end(), "child:after") != log.end();
+    EXPECT_EQ(ranAfter, !now) << "now=" << now;
+    EXPECT_FALSE(childRef) << "everything beneath goes too";
+    EXPECT_EQ(w.findPath("/V"), nullptr);
+  }
+}
+
+struct Waiter : Component {
+  int fired = 0;
+  void beforeFirstFrame() override { startRoutine("wait", 0.5f, [this] { ++fired; }); }
+};
+
+TEST(World, RoutinesWaitGameTimeStandStillAtScaleZeroAndDieWithTheirObject) {
+  World w = makeWorld();
+  GameObject& o = w.createObject("W");
+  auto& waiter = o.add<Waiter>();
+  w.step(kDt);  // started here
+  w.time().scale = 0;
+  for (int i = 0; i < 100; ++i) w.step(kDt);
+  EXPECT_EQ(waiter.fired, 0);
+  w.time().scale = 1;
+  for (int i = 0; i < 35; ++i) w.step(kDt);
+  EXPECT_EQ(waiter.fired, 0) << "35 frames are 0.486 s";
+  w.step(kDt);
+  EXPECT_EQ(waiter.fired, 1) << "the 36th frame completes 0.5 s";
+  for (int i = 0; i < 100; ++i) w.step(kDt);
+  EXPECT_EQ(waiter.fired, 1) << "acts once";
+
+  GameObject& doomed = w.createObject("D");
+  doomed.add<Waiter>();
+  w.step(kDt);
+  EXPECT_EQ(w.pendingRoutines(), 1u);
+  w.removeNow(doomed);
+  w.step(kDt);
+  EXPECT_EQ(w.pendingRoutines(), 0u) << "dropped without acting";
+}
+
+struct Reader : Component {
+  Ref<GameObject> target;
+  int reached = 0;
+  void everyFrame() override {
+    target->setActive(true);  // throws when none
+    ++reached;
+  }
+};
+
+TEST(World, NoneReferenceIsASceneErrorThatAbandonsOnlyThatHandler) {
+  World w = makeWorld();
+  w.log().setCapture(true);
+  std::vector<std::string> log;
+  GameObject& t = w.createObject("T");
+  auto& reader = w.createObject("Reader").add<Reader>();
+  reader.target = &t;
+  addJournal(w.createObject("Later"), log, "later");
+  w.step(kDt);
+  EXPECT_EQ(reader.reached, 1);
+  w.removeNow(t);
+  EXPECT_FALSE(reader.target);
+  w.step(kDt);
+  EXPECT_EQ(reader.reached, 1);
+  EXPECT_EQ(w.sceneErrors(), 1);
+  ASSERT_FALSE(w.log().captured().empty());
+  EXPECT_EQ(w.log().captured().back().text, "scene error: Component on /Reader (every frame): reference is none");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "later:frame"), 2) << "the frame goes on";
+}
+
+TEST(World, ReparentKeepsWorldPose) {
+  World w = makeWorld();
+  GameObject& parent = w.createObject("P");
+  parent.transform().localPosition = {10, 0, 0};
+  parent.transform().localRotation = angleAxis(90, kUp);
+  parent.transform().localScale = {2, 2, 2};
+  GameObject& o = w.createObject("O");
+  o.transform().localPosition = {1, 2, 3};
+  o.transform().localRotation = angleAxis(30, kRight);
+  o.transform().setParent(&parent.transform());
+  const Vec3 p = o.transform().position();
+  EXPECT_NEAR(p.x, 1, 1e-4);
+  EXPECT_NEAR(p.y, 2, 1e-4);
+  EXPECT_NEAR(p.z, 3, 1e-4);
+  EXPECT_NEAR(glm::dot(o.transform().rotation(), angleAxis(30, kRight)), 1, 1e-5);
+  EXPECT_EQ(o.parent(), &parent);
+  EXPECT_EQ(w.findPath("/P/O"), &o);
+  // Forward turns right under a positive turn about up.
+  const Vec3 f = parent.transform().forward();
+  EXPECT_NEAR(f.x, 1, 1e-5);
+  EXPECT_NEAR(f.z, 0, 1e-5);
+}
+
+TEST(World, LookAtPointsForwardAtTarget) {
+  World w = makeWorld();
+  GameObject& o = w.createObject("O");
+  o.transform().localPosition = {1, 1, 1};
+  o.transform().lookAt({1, 1, 11});
+  EXPECT_NEAR(glm::length(o.transform().forward() - kForward), 0, 1e-5);
+  o.transform().lookAt({-9, 1, 1});
+  EXPECT_NEAR(glm::length(o.transform().forward() - Vec3{-1, 0, 0}), 0, 1e-5);
+  EXPECT_NEAR(glm::length(o.transform().up() - kUp), 0, 1e-5);
+}
+
+TEST(Random, DrawBounds) {
+  Random r(3);
+  struct Case {
+    int a, b, lo, hi;
+  } cases[] = {{0, 3, 0, 2}, {5, 5, 5, 5}, {-1000, -1200, -1199, -1000}, {2, 3, 2, 2}};
+  for (const Case& c : cases) {
+    int lo = INT32_MAX, hi = INT32_MIN;
+    for (int i = 0; i < 5000; ++i) {
+      const int v = r.range(c.a, c.b);
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+    EXPECT_EQ(lo, c.lo) << c.a << ".." << c.b;
+    EXPECT_EQ(hi, c.hi) << c.a << ".." << c.b;
+  }
+  for (int i = 0; i < 1000; ++i) {
+    const float v = r.range(1.5f, 2.5f);
+    EXPECT_GE(v, 1.5f);
+    EXPECT_LE(v, 2.5f);
+  }
+  EXPECT_EQ(r.range(4.0f, 4.0f), 4.0f);
+}
+
+}  // namespace
+}  // namespace tf
