@@ -14,6 +14,7 @@ namespace tf {
 struct FieldDesc {
   const FieldInfo* field = nullptr;
   Json value;
+  std::string place;  // where in its file the value stands (a JSON pointer), for messages
 };
 
 struct ComponentDesc {

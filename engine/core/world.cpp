@@ -287,20 +287,28 @@ GameObject& World::buildObjects(const ObjectDesc& d, Transform* parent, const st
 }
 
 GameObject& World::build(const ObjectDesc& desc, Transform* parent, std::string_view fileName, const Pose* pose) {
+  return *build(std::span<const ObjectDesc>(&desc, 1), parent, fileName, pose).front();
+}
+
+std::vector<GameObject*> World::build(std::span<const ObjectDesc> descs, Transform* parent, std::string_view fileName,
+                                      const Pose* pose) {
   std::vector<std::pair<std::string, GameObject*>> built;
   std::vector<std::pair<const ComponentDesc*, Component*>> made;
-  GameObject& root = buildObjects(desc, parent, "", built, made);
-  if (pose) root.transform().setPositionAndRotation(pose->position, pose->rotation);
+  std::vector<GameObject*> roots;
+  for (const ObjectDesc& d : descs) roots.push_back(&buildObjects(d, parent, "", built, made));
+  if (pose)
+    for (GameObject* r : roots) r->transform().setPositionAndRotation(pose->position, pose->rotation);
   BuildResolver resolver(*this, built);
   for (auto& [cd, c] : made)
     for (const FieldDesc& f : cd->fields) {
       std::string error;
       if (!f.field->read(c, f.value, resolver, error))
-        log_.error(std::string(fileName) + ": " + cd->type->name + "." + f.field->name + ": " + error);
+        log_.error(std::string(fileName) + ": " + f.place + ": " + error);
     }
   // Components learn they exist only once the whole tree and its fields are in place.
-  tellTree(root);
-  return root;
+  for (GameObject* r : roots)
+    if (!r->removed_) tellTree(*r);
+  return roots;
 }
 
 GameObject& World::clone(const Template& source, Vec3 position, Quat rotation) {
@@ -362,7 +370,7 @@ void World::replaceScenes(int buildIndex) {
     if (!r->survivesLoads_) leaving.push_back(r);
   for (GameObject* r : leaving) removeNow(*r);
   activeScene_ = buildIndex;
-  for (const ObjectDesc& root : desc.roots) build(root, nullptr, desc.file);
+  build(desc.roots, nullptr, desc.file);
   if (events_.on()) events_.emit(time_.frame, "scene-replaced", {{"index", buildIndex}, {"scene", desc.name}});
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -76,6 +77,9 @@ class World {
     Quat rotation;
   };
   GameObject& build(const ObjectDesc& desc, Transform* parent, std::string_view fileName, const Pose* pose = nullptr);
+  // Several roots of one file at once, so that their references may cross between them.
+  std::vector<GameObject*> build(std::span<const ObjectDesc> descs, Transform* parent, std::string_view fileName,
+                                 const Pose* pose = nullptr);
 
   // Scenes: the build list, index 0 the menu, 1 the game.
   void setBuildList(std::vector<std::shared_ptr<const SceneDesc>> scenes);

@@ -1,0 +1,228 @@
+#include "engine/data/scene_file.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/data/data_error.h"
+
+namespace tf {
+
+Json parseJsonText(std::string_view text, const std::string& fileName) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    // nlohmann's message reads "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+    std::string what = e.what();
+    if (auto at = what.find("parse error"); at != std::string::npos) what = what.substr(at);
+    throw DataError(fileName, "", what);
+  }
+}
+
+Json readJsonFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw DataError(path, "", "cannot open the file");
+  std::stringstream text;
+  text << in.rdbuf();
+  return parseJsonText(text.str(), path);
+}
+
+namespace {
+
+struct Reader {
+  const std::string& file;
+
+  [[noreturn]] void fail(const std::string& place, const std::string& what) const { throw DataError(file, place, what); }
+
+  const Json& member(const Json& obj, const char* key, const std::string& place) const {
+    auto it = obj.find(key);
+    if (it == obj.end()) fail(place, std::string("expected a member \"") + key + "\"");
+    return *it;
+  }
+
+  void onlyKeys(const Json& obj, std::initializer_list<const char*> keys, const std::string& place) const {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+      bool known = false;
+      for (const char* k : keys) known = known || it.key() == k;
+      if (!known) fail(place + "/" + it.key(), "unknown member (expected one of the object's keys)");
+    }
+  }
+
+  Vec3 vec3(const Json& v, const std::string& place) const {
+    Vec3 out;
+    std::string err;
+    if (!codec_detail::readNumbers(v, &out.x, 3, err)) fail(place, err);
+    return out;
+  }
+
+  ComponentDesc component(const Json& j, const std::string& place) const {
+    if (!j.is_object()) fail(place, "expected a component {\"type\": ..., \"fields\": {...}}");
+    onlyKeys(j, {"type", "enabled", "fields"}, place);
+    const Json& type = member(j, "type", place);
+    if (!type.is_string()) fail(place + "/type", "expected a component type name");
+    ComponentDesc c;
+    c.type = registry().find(type.get<std::string>());
+    if (!c.type) fail(place + "/type", "unknown component type \"" + type.get<std::string>() + "\"");
+    if (auto e = j.find("enabled"); e != j.end()) {
+      if (!e->is_boolean()) fail(place + "/enabled", "expected a bool");
+      c.enabled = e->get<bool>();
+    }
+    if (auto f = j.find("fields"); f != j.end()) {
+      if (!f->is_object()) fail(place + "/fields", "expected an object of field values");
+      for (auto it = f->begin(); it != f->end(); ++it) {
+        const FieldInfo* info = c.type->field(it.key());
+        const std::string fieldPlace = place + "/fields/" + it.key();
+        if (!info) fail(fieldPlace, "unknown field of " + c.type->name);
+        c.fields.push_back({info, it.value(), fieldPlace});
+      }
+    }
+    return c;
+  }
+
+  ObjectDesc object(const Json& j, const std::string& place) const {
+    if (!j.is_object()) fail(place, "expected an object {\"name\": ...}");
+    onlyKeys(j, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"}, place);
+    ObjectDesc o;
+    const Json& name = member(j, "name", place);
+    if (!name.is_string() || name.get<std::string>().empty() || name.get<std::string>().find('/') != std::string::npos)
+      fail(place + "/name", "expected a non-empty name without '/'");
+    o.name = name.get<std::string>();
+    if (auto t = j.find("tag"); t != j.end()) {
+      if (!t->is_string()) fail(place + "/tag", "expected a string");
+      o.tag = t->get<std::string>();
+    }
+    if (auto l = j.find("layer"); l != j.end()) {
+      if (!l->is_number_integer() || l->get<int64_t>() < 0 || l->get<int64_t>() > 31)
+        fail(place + "/layer", "expected a layer from 0 to 31");
+      o.layer = l->get<int>();
+    }
+    if (auto a = j.find("active"); a != j.end()) {
+      if (!a->is_boolean()) fail(place + "/active", "expected a bool");
+      o.active = a->get<bool>();
+    }
+    if (auto p = j.find("position"); p != j.end()) o.position = vec3(*p, place + "/position");
+    if (auto r = j.find("rotation"); r != j.end()) o.rotation = quatFromEulerDegrees(vec3(*r, place + "/rotation"));
+    if (auto s = j.find("scale"); s != j.end()) o.scale = vec3(*s, place + "/scale");
+    if (auto cs = j.find("components"); cs != j.end()) {
+      if (!cs->is_array()) fail(place + "/components", "expected a list of components");
+      for (size_t i = 0; i < cs->size(); ++i)
+        o.components.push_back(component((*cs)[i], place + "/components/" + std::to_string(i)));
+    }
+    if (auto ch = j.find("children"); ch != j.end()) {
+      if (!ch->is_array()) fail(place + "/children", "expected a list of objects");
+      for (size_t i = 0; i < ch->size(); ++i) o.children.push_back(object((*ch)[i], place + "/children/" + std::to_string(i)));
+    }
+    return o;
+  }
+};
+
+// Answers references from the description itself, before anything is built.
+class DescResolver : public Resolver {
+ public:
+  DescResolver(const std::vector<const ObjectDesc*>& roots, const Assets& assets) : roots_(roots), assets_(assets) {}
+
+  bool object(std::string_view path, GameObject*& out) const override {
+    out = nullptr;
+    return findDesc(path) != nullptr;
+  }
+  bool component(std::string_view path, std::string_view type, int nth, Component*& out) const override {
+    out = nullptr;
+    const ObjectDesc* o = findDesc(path);
+    if (!o) return false;
+    for (const ComponentDesc& c : o->components)
+      if (c.type->name == type && nth-- == 0) return true;
+    return false;
+  }
+  bool asset(std::type_index kind, std::string_view name, const void*& out) const override {
+    out = assets_.find(kind, name);
+    return out != nullptr;
+  }
+
+ private:
+  const ObjectDesc* findDesc(std::string_view path) const {
+    if (path.empty() || path.front() != '/') return nullptr;
+    const ObjectDesc* current = nullptr;
+    size_t pos = 1;
+    while (pos <= path.size()) {
+      size_t end = path.find('/', pos);
+      if (end == std::string_view::npos) end = path.size();
+      const std::string_view part = path.substr(pos, end - pos);
+      const ObjectDesc* next = nullptr;
+      if (!current) {
+        for (const ObjectDesc* r : roots_)
+          if (r->name == part) {
+            next = r;
+            break;
+          }
+      } else {
+        for (const ObjectDesc& c : current->children)
+          if (c.name == part) {
+            next = &c;
+            break;
+          }
+      }
+      if (!next) return nullptr;
+      current = next;
+      pos = end + 1;
+    }
+    return current;
+  }
+
+  const std::vector<const ObjectDesc*>& roots_;
+  const Assets& assets_;
+};
+
+void checkFields(const ObjectDesc& o, const Resolver& resolver, const std::string& file) {
+  for (const ComponentDesc& c : o.components)
+    for (const FieldDesc& f : c.fields) {
+      std::string error;
+      if (!f.field->read(nullptr, f.value, resolver, error))
+        throw DataError(file, f.place, error + " (" + f.field->kind + ")");
+    }
+  for (const ObjectDesc& child : o.children) checkFields(child, resolver, file);
+}
+
+}  // namespace
+
+std::shared_ptr<SceneDesc> parseScene(const Json& doc, const std::string& fileName, const Assets& assets) {
+  Reader r{fileName};
+  if (!doc.is_object()) r.fail("", "expected a scene {\"scene\": NAME, \"objects\": [...]}");
+  r.onlyKeys(doc, {"scene", "objects"}, "");
+  auto scene = std::make_shared<SceneDesc>();
+  scene->file = fileName;
+  const Json& name = r.member(doc, "scene", "");
+  if (!name.is_string() || name.get<std::string>().empty()) r.fail("/scene", "expected the scene's name");
+  scene->name = name.get<std::string>();
+  const Json& objects = r.member(doc, "objects", "");
+  if (!objects.is_array()) r.fail("/objects", "expected a list of objects");
+  for (size_t i = 0; i < objects.size(); ++i) scene->roots.push_back(r.object(objects[i], "/objects/" + std::to_string(i)));
+  std::vector<const ObjectDesc*> roots;
+  for (auto& o : scene->roots) roots.push_back(&o);
+  DescResolver resolver(roots, assets);
+  for (auto& o : scene->roots) checkFields(o, resolver, fileName);
+  return scene;
+}
+
+std::shared_ptr<SceneDesc> loadSceneFile(const std::string& path, const Assets& assets) {
+  return parseScene(readJsonFile(path), path, assets);
+}
+
+std::shared_ptr<Template> parseTemplateShape(const Json& doc, const std::string& fileName) {
+  Reader r{fileName};
+  if (!doc.is_object()) r.fail("", "expected a template {\"template\": NAME, \"object\": {...}}");
+  r.onlyKeys(doc, {"template", "object"}, "");
+  auto t = std::make_shared<Template>();
+  t->file = fileName;
+  const Json& name = r.member(doc, "template", "");
+  if (!name.is_string() || name.get<std::string>().empty()) r.fail("/template", "expected the template's name");
+  t->name = name.get<std::string>();
+  t->root = r.object(r.member(doc, "object", ""), "/object");
+  return t;
+}
+
+void checkTemplateFields(const Template& t, const Assets& assets) {
+  std::vector<const ObjectDesc*> roots{&t.root};
+  DescResolver resolver(roots, assets);
+  checkFields(t.root, resolver, t.file);
+}
+
+}  // namespace tf

@@ -1,0 +1,34 @@
+#pragma once
+// Reading scene and template files into checked descriptions.
+//
+//   scene file:    {"scene": "Game", "objects": [OBJECT, ...]}
+//   template file: {"template": "Bullet", "object": OBJECT}
+//   OBJECT:        {"name": "Player", "tag": "", "layer": 0, "active": true,
+//                   "position": [x, y, z], "rotation": [x, y, z] (Euler degrees), "scale": [x, y, z],
+//                   "components": [{"type": "KillTimer", "enabled": true, "fields": {"killDelay": 3}}],
+//                   "children": [OBJECT, ...]}
+// Only "name" is required. References inside a file name objects by path from the file's roots
+// ("/Player/Hand"); templates, clips and other assets by name, looked up in `assets`.
+// Anything wrong (syntax, unknown type or field, wrong kind of value, a path that names no object,
+// an unknown asset) throws DataError with the file, the JSON pointer and what was expected.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/assets.h"
+#include "engine/core/object_desc.h"
+
+namespace tf {
+
+Json readJsonFile(const std::string& path);                            // DataError on failure
+Json parseJsonText(std::string_view text, const std::string& fileName);  // DataError on failure
+
+std::shared_ptr<SceneDesc> parseScene(const Json& doc, const std::string& fileName, const Assets& assets);
+std::shared_ptr<SceneDesc> loadSceneFile(const std::string& path, const Assets& assets);
+
+// Templates are read in two passes so that they may refer to each other: the shape first, then
+// the field values once every template of the content is known.
+std::shared_ptr<Template> parseTemplateShape(const Json& doc, const std::string& fileName);
+void checkTemplateFields(const Template& t, const Assets& assets);
+
+}  // namespace tf

@@ -1,0 +1,34 @@
+#include "tests/testing/scene_fixture.h"
+
+#include "engine/core/core_types.h"
+#include "engine/data/data_types.h"
+#include "engine/data/scene_file.h"
+
+namespace tf::testing {
+
+std::unique_ptr<World> makeWorld(uint64_t seed, std::string dataDir) {
+  registerCoreTypes();
+  registerDataTypes();
+  auto world = std::make_unique<World>(WorldOptions{.seed = seed, .dataDir = std::move(dataDir), .logToStderr = false});
+  world->log().setCapture(true);
+  return world;
+}
+
+void openScene(World& world, std::string_view sceneJson) {
+  auto scene = parseScene(parseJsonText(sceneJson, "test-scene.json"), "test-scene.json", world.assets());
+  world.setBuildList({scene});
+  world.openScene(0);
+}
+
+const Template& addTemplate(World& world, std::string_view templateJson) {
+  auto t = parseTemplateShape(parseJsonText(templateJson, "test-template.json"), "test-template.json");
+  world.assets().add<Template>(t->name, t);
+  checkTemplateFields(*t, world.assets());
+  return *t;
+}
+
+void run(World& world, int frames, float dt) {
+  for (int i = 0; i < frames; ++i) world.step(dt);
+}
+
+}  // namespace tf::testing

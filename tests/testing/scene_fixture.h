@@ -1,0 +1,24 @@
+#pragma once
+// Test helpers: a quiet world with a captured log, and scenes or templates from JSON text.
+#include <memory>
+#include <string_view>
+
+#include "engine/core/world.h"
+
+namespace tf::testing {
+
+constexpr float kFrame = 1.0f / 72.0f;  // s, the headless frame time
+
+// A world that logs into memory only, seeded, with its data folder in `dataDir` (default /tmp).
+std::unique_ptr<World> makeWorld(uint64_t seed = 1, std::string dataDir = "/tmp/tidefire-test");
+
+// Checks `sceneJson` (a scene file's text) against the world's assets, makes it the world's only
+// scene and opens it. Throws DataError like a file would.
+void openScene(World& world, std::string_view sceneJson);
+// Checks and stores a template file's text in the world's assets.
+const Template& addTemplate(World& world, std::string_view templateJson);
+
+// Steps `frames` frames of kFrame.
+void run(World& world, int frames, float dt = kFrame);
+
+}  // namespace tf::testing
