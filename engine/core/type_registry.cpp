@@ -81,6 +81,20 @@ Registry& registry() {
 
 namespace codec_detail {
 
+double shortestDouble(float v) {
+  char text[32];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+  double out = v;
+  std::from_chars(text, end, out);
+  return out;
+}
+
+Json numbers(const float* v, int n) {
+  Json a = Json::array();
+  for (int i = 0; i < n; ++i) a.push_back(shortestDouble(v[i]));
+  return a;
+}
+
 bool readNumbers(const Json& v, float* out, int n, std::string& err) {
   if (!v.is_array() || static_cast<int>(v.size()) != n) {
     err = "expected a list of " + std::to_string(n) + " numbers";

@@ -163,6 +163,9 @@ TypeBuilder<T> Registry::type(std::string name) {
 // ---- Field codecs for the kinds every module uses ----
 
 namespace codec_detail {
+// The double whose shortest decimal form is the float's own (0.1f reads 0.1, not 0.100000001).
+double shortestDouble(float v);
+Json numbers(const float* v, int n);
 bool readNumbers(const Json& v, float* out, int n, std::string& err);
 std::string objectPath(const GameObject* object);
 }  // namespace codec_detail
@@ -198,7 +201,7 @@ struct FieldCodec<float> {
     out = v.get<float>();
     return true;
   }
-  static Json write(float v) { return v; }
+  static Json write(float v) { return codec_detail::shortestDouble(v); }
 };
 
 template <>
@@ -218,7 +221,7 @@ struct FieldCodec<Vec3> {
   static bool read(const Json& v, const Resolver&, Vec3& out, std::string& err) {
     return codec_detail::readNumbers(v, &out.x, 3, err);
   }
-  static Json write(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
+  static Json write(Vec3 v) { return codec_detail::numbers(&v.x, 3); }
 };
 
 template <>
@@ -227,7 +230,7 @@ struct FieldCodec<Vec2> {
   static bool read(const Json& v, const Resolver&, Vec2& out, std::string& err) {
     return codec_detail::readNumbers(v, &out.x, 2, err);
   }
-  static Json write(Vec2 v) { return Json::array({v.x, v.y}); }
+  static Json write(Vec2 v) { return codec_detail::numbers(&v.x, 2); }
 };
 
 template <>
@@ -243,7 +246,7 @@ struct FieldCodec<Color> {
     out = {c[0], c[1], c[2], c[3]};
     return true;
   }
-  static Json write(Color v) { return Json::array({v.r, v.g, v.b, v.a}); }
+  static Json write(Color v) { return codec_detail::numbers(&v.r, 4); }
 };
 
 template <>

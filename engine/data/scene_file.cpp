@@ -137,8 +137,8 @@ class DescResolver : public Resolver {
     return out != nullptr;
   }
 
- private:
-  const ObjectDesc* findDesc(std::string_view path) const {
+ public:
+  ObjectDesc* findDesc(std::string_view path) const {
     if (path.empty() || path.front() != '/') return nullptr;
     const ObjectDesc* current = nullptr;
     size_t pos = 1;
@@ -146,7 +146,7 @@ class DescResolver : public Resolver {
       size_t end = path.find('/', pos);
       if (end == std::string_view::npos) end = path.size();
       const std::string_view part = path.substr(pos, end - pos);
-      const ObjectDesc* next = nullptr;
+      const ObjectDesc* next = nullptr;  // (found in a tree we only read, returned for setSceneField)
       if (!current) {
         for (const ObjectDesc* r : roots_)
           if (r->name == part) {
@@ -164,9 +164,10 @@ class DescResolver : public Resolver {
       current = next;
       pos = end + 1;
     }
-    return current;
+    return const_cast<ObjectDesc*>(current);
   }
 
+ private:
   const std::vector<const ObjectDesc*>& roots_;
   const Assets& assets_;
 };
@@ -200,6 +201,32 @@ std::shared_ptr<SceneDesc> parseScene(const Json& doc, const std::string& fileNa
   DescResolver resolver(roots, assets);
   for (auto& o : scene->roots) checkFields(o, resolver, fileName);
   return scene;
+}
+
+bool setSceneField(SceneDesc& scene, std::string_view objectPath, std::string_view type, int nth,
+                   std::string_view field, const Json& value, const Assets& assets) {
+  std::vector<const ObjectDesc*> roots;
+  for (auto& o : scene.roots) roots.push_back(&o);
+  DescResolver resolver(roots, assets);
+  ObjectDesc* object = resolver.findDesc(objectPath);
+  if (!object) return false;
+  const std::string place = std::string(objectPath) + ":" + std::string(type) + "." + std::string(field);
+  ComponentDesc* target = nullptr;
+  int seen = 0;
+  for (ComponentDesc& c : object->components)
+    if (c.type->name == type && seen++ == nth) target = &c;
+  if (!target) throw DataError("--set", place, "the object has no such component");
+  const FieldInfo* info = target->type->field(field);
+  if (!info) throw DataError("--set", place, "unknown field of " + target->type->name);
+  std::string error;
+  if (!info->read(nullptr, value, resolver, error)) throw DataError("--set", place, error + " (" + info->kind + ")");
+  for (FieldDesc& f : target->fields)
+    if (f.field == info) {
+      f.value = value;
+      return true;
+    }
+  target->fields.push_back({info, value, "--set " + place});
+  return true;
 }
 
 std::shared_ptr<SceneDesc> loadSceneFile(const std::string& path, const Assets& assets) {

@@ -26,6 +26,12 @@ Json parseJsonText(std::string_view text, const std::string& fileName);  // Data
 std::shared_ptr<SceneDesc> parseScene(const Json& doc, const std::string& fileName, const Assets& assets);
 std::shared_ptr<SceneDesc> loadSceneFile(const std::string& path, const Assets& assets);
 
+// Overrides one configured field of a scene before it is built (the runner's --set). False when
+// the scene has no such object; DataError (file "--set") for a missing component, unknown field or
+// a value that does not fit.
+bool setSceneField(SceneDesc& scene, std::string_view objectPath, std::string_view type, int nth,
+                   std::string_view field, const Json& value, const Assets& assets);
+
 // Templates are read in two passes so that they may refer to each other: the shape first, then
 // the field values once every template of the content is known.
 std::shared_ptr<Template> parseTemplateShape(const Json& doc, const std::string& fileName);

@@ -1,0 +1,203 @@
+#include "app/runner.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+
+#include "app/setup.h"
+#include "app/watch.h"
+#include "engine/core/runner_hooks.h"
+#include "engine/data/content.h"
+#include "engine/data/data_error.h"
+#include "engine/data/scene_file.h"
+
+namespace tf {
+
+namespace {
+
+using Line = nlohmann::ordered_json;
+
+struct Options {
+  std::string scene;
+  std::string build;
+  std::string content;
+  std::optional<int64_t> frames;
+  std::optional<double> seconds;
+  float dt = 1.0f / 72.0f;
+  uint64_t seed = 1;
+  std::string input;
+  std::vector<std::string> sets;
+  std::vector<std::string> watches;
+  std::string dataDir;
+  bool quitAtEnd = false;
+};
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+template <class T>
+T number(const std::string& flag, const std::string& text) {
+  T value{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) throw UsageError(flag + " expects a number, not \"" + text + "\"");
+  return value;
+}
+
+Options parseArgs(const std::vector<std::string>& args) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError(a + " expects a value");
+      return args[++i];
+    };
+    if (a == "--scene") o.scene = value();
+    else if (a == "--build") o.build = value();
+    else if (a == "--content") o.content = value();
+    else if (a == "--frames") o.frames = number<int64_t>(a, value());
+    else if (a == "--seconds") o.seconds = number<double>(a, value());
+    else if (a == "--dt") o.dt = number<float>(a, value());
+    else if (a == "--seed") o.seed = number<uint64_t>(a, value());
+    else if (a == "--input") o.input = value();
+    else if (a == "--set") o.sets.push_back(value());
+    else if (a == "--watch") o.watches.push_back(value());
+    else if (a == "--data-dir") o.dataDir = value();
+    else if (a == "--quit-at-end") o.quitAtEnd = true;
+    else throw UsageError("unknown argument \"" + a + "\"");
+  }
+  if (o.scene.empty() == o.build.empty()) throw UsageError("give either --scene FILE or --build FILE");
+  if (!(o.dt > 0)) throw UsageError("--dt expects a frame time above 0");
+  if (o.frames && o.seconds) throw UsageError("give --frames or --seconds, not both");
+  if (o.frames && *o.frames < 0) throw UsageError("--frames expects 0 or more");
+  return o;
+}
+
+// Frame -> actions (key, value) in file order.
+using Timeline = std::map<int64_t, std::vector<std::pair<const ScriptAction*, Json>>>;
+
+Timeline readTimeline(const std::string& path) {
+  Timeline timeline;
+  if (path.empty()) return timeline;
+  const Json doc = readJsonFile(path);
+  if (!doc.is_object()) throw DataError(path, "", "expected an object of frames: {\"12\": {\"timeScale\": 0}}");
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    int64_t frame = -1;
+    const std::string& key = it.key();
+    auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), frame);
+    if (ec != std::errc() || end != key.data() + key.size() || frame < 0)
+      throw DataError(path, "/" + key, "expected a frame number as the key");
+    const Json entries = it->is_array() ? *it : Json::array({*it});
+    for (size_t e = 0; e < entries.size(); ++e) {
+      const std::string place = "/" + key + (it->is_array() ? "/" + std::to_string(e) : "");
+      if (!entries[e].is_object()) throw DataError(path, place, "expected an object of input actions");
+      for (auto a = entries[e].begin(); a != entries[e].end(); ++a) {
+        const ScriptAction* action = findScriptAction(a.key());
+        if (!action) throw DataError(path, place + "/" + a.key(), "unknown input action");
+        timeline[frame].emplace_back(action, a.value());
+      }
+    }
+  }
+  return timeline;
+}
+
+void applySet(const std::string& text, std::vector<std::shared_ptr<SceneDesc>>& scenes, const Assets& assets) {
+  const size_t eq = text.find('=');
+  if (eq == std::string::npos) throw UsageError("--set expects PATH=VALUE, not \"" + text + "\"");
+  const std::string path = text.substr(0, eq), valueText = text.substr(eq + 1);
+  std::string error;
+  auto w = parseWatchPath(path, error);
+  if (!w) throw UsageError("--set " + path + ": " + error);
+  if (w->kind != WatchPath::Kind::Field) throw UsageError("--set expects OBJECTPATH:Component.field, not \"" + path + "\"");
+  Json value = Json::parse(valueText, nullptr, false);
+  if (value.is_discarded()) value = valueText;  // a bare word is a string
+  bool found = false;
+  for (auto& scene : scenes) found |= setSceneField(*scene, w->object, w->component, w->nth, w->field->name, value, assets);
+  if (!found) throw UsageError("--set " + path + ": no scene has an object at " + w->object);
+}
+
+void print(std::ostream& out, const Line& line) { out << line.dump() << '\n'; }
+
+}  // namespace
+
+const char* scenarioUsage() {
+  return "usage: tidefire run (--scene FILE | --build FILE) [--frames N | --seconds S] [--dt SECONDS] [--seed N]\n"
+         "                    [--input FILE] [--set PATH=VALUE ...] [--watch PATH ...] [--content BUILDLIST]\n"
+         "                    [--data-dir DIR] [--quit-at-end]\n";
+}
+
+int runScenario(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  try {
+    const Options o = parseArgs(args);
+    registerAllTypes();
+
+    std::vector<WatchPath> watches;
+    for (const std::string& text : o.watches) {
+      std::string error;
+      auto w = parseWatchPath(text, error);
+      if (!w) throw UsageError("--watch: " + error);
+      watches.push_back(*w);
+    }
+    const Timeline timeline = readTimeline(o.input);
+
+    World world(WorldOptions{.seed = o.seed, .dataDir = o.dataDir, .logToStderr = false});
+    installHeadlessSystems(world);
+
+    // Assets from the build list (or the game's content for a single scene), then the scenes.
+    const std::string buildFile = !o.build.empty() ? o.build : !o.content.empty() ? o.content : defaultBuildList();
+    BuildList list;
+    if (!o.build.empty() || std::ifstream(buildFile)) list = readBuildList(buildFile);
+    if (!o.scene.empty()) list.scenes = {o.scene};
+    loadAssets(world, list);
+    std::vector<std::shared_ptr<SceneDesc>> scenes;
+    for (const std::string& file : list.scenes) scenes.push_back(loadSceneFile(file, world.assets()));
+    if (scenes.empty()) throw UsageError(buildFile + " names no scenes");
+    for (const std::string& s : o.sets) applySet(s, scenes, world.assets());
+    world.setBuildList({scenes.begin(), scenes.end()});
+
+    world.log().addListener([&](const LogLine& l) {
+      Line line{{"frame", l.frame}};
+      if (l.level != LogLevel::Info) line["level"] = l.level == LogLevel::Error ? "error" : "warning";
+      line["log"] = l.text;
+      print(out, line);
+    });
+    world.events().setListener([&](int64_t frame, const char* kind, const Json& fields) {
+      Line line{{"frame", frame}, {"event", kind}};
+      for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
+      print(out, line);
+    });
+
+    const int64_t frames = o.frames ? *o.frames : static_cast<int64_t>(std::ceil((o.seconds ? *o.seconds : 60.0) / o.dt - 1e-9));
+    std::vector<Json> last(watches.size());
+    world.openScene(0);
+    for (int64_t frame = 0; frame < frames && !world.quitRequested(); ++frame) {
+      if (auto due = timeline.find(frame); due != timeline.end())
+        for (auto& [action, value] : due->second) {
+          std::string error;
+          if (!(*action)(world, value, error)) throw DataError(o.input, "/" + std::to_string(frame), error);
+        }
+      world.step(o.dt);
+      for (size_t i = 0; i < watches.size(); ++i) {
+        Json value = readWatch(world, watches[i]);
+        if (frame == 0 || value != last[i]) print(out, Line{{"frame", frame}, {"watch", watches[i].text}, {"value", value}});
+        last[i] = std::move(value);
+      }
+    }
+    if (world.quitRequested() || o.quitAtEnd) {
+      world.notifyQuit();
+      print(out, Line{{"frame", world.time().frame}, {"event", "quit"}});
+    }
+    out.flush();
+    return 0;
+  } catch (const UsageError& e) {
+    err << "tidefire run: " << e.what() << '\n' << scenarioUsage();
+  } catch (const DataError& e) {
+    err << "tidefire run: " << e.what() << '\n';
+  }
+  return 2;
+}
+
+}  // namespace tf

@@ -1,0 +1,88 @@
+// The scenario runner, driven in-process as a developer would drive it from the shell.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/runner.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+
+namespace tf {
+namespace {
+
+// Counts up by `step` every frame; Bump adds, Hide deactivates its object.
+struct RunnerProbe : Component {
+  int step = 0;
+  int total = 0;
+  void everyFrame() override {
+    total += step;
+    world().log().info("tick " + std::to_string(total));
+  }
+  void Bump(int n) { total += n; }
+  void Hide() { object().setActive(false); }
+};
+
+struct RunResult {
+  int code;
+  std::string out, err;
+};
+
+RunResult run(std::vector<std::string> args) {
+  registry()
+      .type<RunnerProbe>("RunnerProbe")
+      .field("step", &RunnerProbe::step)
+      .field("total", &RunnerProbe::total)
+      .op("Bump", &RunnerProbe::Bump)
+      .op("Hide", &RunnerProbe::Hide);
+  std::ostringstream out, err;
+  const int code = runScenario(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+const std::string kScene = "tests/fixtures/runner/counter.json";
+
+TEST(Runner, WatchSetAndInvokeRoundTrip) {
+  const RunResult r = run({"--scene", kScene, "--frames", "5", "--set", "/Player/Counter:RunnerProbe.step=2", "--input",
+                     "tests/fixtures/runner/input.json", "--watch", "/Player/Counter:RunnerProbe.total", "--watch",
+                     "/Player/Counter.active", "--watch", "time.scale"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "{\"frame\":0,\"event\":\"scene-replaced\",\"index\":0,\"scene\":\"Counter\"}\n"
+            "{\"frame\":0,\"log\":\"tick 2\"}\n"
+            "{\"frame\":0,\"watch\":\"/Player/Counter:RunnerProbe.total\",\"value\":2}\n"
+            "{\"frame\":0,\"watch\":\"/Player/Counter.active\",\"value\":true}\n"
+            "{\"frame\":0,\"watch\":\"time.scale\",\"value\":1.0}\n"
+            "{\"frame\":1,\"log\":\"tick 4\"}\n"
+            "{\"frame\":1,\"watch\":\"/Player/Counter:RunnerProbe.total\",\"value\":4}\n"
+            "{\"frame\":2,\"log\":\"tick 106\"}\n"
+            "{\"frame\":2,\"watch\":\"/Player/Counter:RunnerProbe.total\",\"value\":106}\n"
+            "{\"frame\":3,\"event\":\"deactivated\",\"object\":\"/Player/Counter\"}\n"
+            "{\"frame\":3,\"watch\":\"/Player/Counter.active\",\"value\":false}\n"
+            "{\"frame\":3,\"watch\":\"time.scale\",\"value\":0.0}\n");
+}
+
+TEST(Runner, BadArgumentsExitNonZeroWithOneMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--frames", "3"}, "give either --scene FILE or --build FILE"},
+      {{"--scene", "tests/fixtures/runner/missing.json"}, "tests/fixtures/runner/missing.json: cannot open the file"},
+      {{"--scene", kScene, "--frames", "x"}, "--frames expects a number, not \"x\""},
+      {{"--scene", kScene, "--watch", "/Player/Counter:RunnerProbe.nope"}, "--watch: RunnerProbe has no field \"nope\""},
+      {{"--scene", kScene, "--watch", "clock"}, "--watch: unknown global \"clock\""},
+      {{"--scene", kScene, "--set", "/Player/Counter:RunnerProbe.step=\"x\""},
+       "--set: /Player/Counter:RunnerProbe.step: expected an int (int)"},
+      {{"--scene", kScene, "--set", "/Nobody:RunnerProbe.step=1"}, "--set /Nobody:RunnerProbe.step: no scene has an object at /Nobody"},
+      {{"--scene", kScene, "--input", "tests/fixtures/runner/counter.json"}, "tests/fixtures/runner/counter.json: /objects: expected a frame number as the key"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = run(c.args);
+    EXPECT_EQ(r.code, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+}
+
+}  // namespace
+}  // namespace tf
