@@ -1,0 +1,27 @@
+#pragma once
+// Counts heap allocations of the whole process: include in exactly one source of a benchmark
+// executable. allocations() is the number of operator new calls so far.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace tf::bench {
+inline std::atomic<long> allocationCount{0};
+inline long allocations() { return allocationCount.load(std::memory_order_relaxed); }
+}  // namespace tf::bench
+
+// GCC sees malloc behind operator new once both are inlined and warns about the pairing; the
+// pairing is exactly what replacing the global allocator means.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  tf::bench::allocationCount.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
