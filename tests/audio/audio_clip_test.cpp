@@ -1,0 +1,86 @@
+// Loading sound files into clips, and refusing files that are not sound.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/audio/audio_clip.h"
+
+namespace tf {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path scratchDir() {
+  fs::path dir = fs::temp_directory_path() / ("tidefire_audio_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  return dir;
+}
+
+// Writes `frames` frames of a 440 Hz sine at half scale on every channel.
+void writeSine(const fs::path& path, int format, int channels, int rate, int frames) {
+  SF_INFO info{};
+  info.channels = channels;
+  info.samplerate = rate;
+  info.format = format;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+  std::vector<float> data(static_cast<size_t>(frames) * channels);
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c) data[i * channels + c] = 0.5f * std::sin(2 * 3.14159265f * 440 * i / rate);
+  sf_writef_float(f, data.data(), frames);
+  sf_close(f);
+}
+
+struct SoundFile {
+  const char* file;
+  int format;
+  int channels;
+  int rate;
+  int frames;
+};
+
+class LoadsSoundFile : public ::testing::TestWithParam<SoundFile> {};
+
+TEST_P(LoadsSoundFile, KeepsLengthLayoutAndSamples) {
+  const SoundFile& s = GetParam();
+  const fs::path path = scratchDir() / s.file;
+  writeSine(path, s.format, s.channels, s.rate, s.frames);
+
+  AudioClipLoad load = loadAudioClip(path.string(), "Blast");
+  ASSERT_TRUE(load.clip) << load.error;
+  const AudioClip& clip = *load.clip;
+  EXPECT_EQ(clip.name, "Blast");
+  EXPECT_EQ(clip.channels, s.channels);
+  EXPECT_EQ(clip.sampleRate, s.rate);
+  EXPECT_NEAR(clip.length, static_cast<float>(s.frames) / s.rate, 1e-4);
+  ASSERT_EQ(clip.samples.size(), static_cast<size_t>(s.frames) * s.channels);
+  float peak = 0;
+  for (float v : clip.samples) peak = std::max(peak, std::abs(v));
+  EXPECT_NEAR(peak, 0.5f, 0.05f);  // the lossy codec may shave or overshoot the peak a little
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LoadsSoundFile,
+                         ::testing::Values(SoundFile{"mono.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 11025},
+                                           SoundFile{"stereo.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 44100, 44100}));
+
+TEST(AudioClip, RefusesFilesThatAreNotSound) {
+  const fs::path dir = scratchDir();
+  const fs::path text = dir / "notes.wav";
+  std::ofstream(text) << "these are not the samples you are looking for";
+  const fs::path empty = dir / "empty.ogg";
+  std::ofstream{empty};
+  const fs::path missing = dir / "missing.wav";
+
+  for (const fs::path& bad : {text, empty, missing}) {
+    AudioClipLoad load = loadAudioClip(bad.string(), "Bad");
+    EXPECT_FALSE(load.clip) << bad;
+    EXPECT_NE(load.error.find(bad.string() + ": not a readable WAV or OGG sound"), std::string::npos) << load.error;
+  }
+}
+
+}  // namespace
+}  // namespace tf
