@@ -1,0 +1,40 @@
+#include "engine/render/render_types.h"
+
+#include "engine/core/runner_hooks.h"
+#include "engine/core/world.h"
+#include "engine/data/content.h"
+#include "engine/data/data_error.h"
+#include "engine/data/scene_file.h"
+#include "engine/render/material_file.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/renderer.h"
+#include "engine/render/scene_fog.h"
+
+namespace tf {
+
+void registerRenderTypes() {
+  registry()
+      .type<Renderer>("Renderer")
+      .field("materials", &Renderer::materials)
+      .field("shape", &Renderer::shape)
+      .field("size", &Renderer::size);
+  registry()
+      .type<SceneFog>("SceneFog")
+      .field("fog", &SceneFog::fog)
+      .field("color", &SceneFog::color)
+      .field("density", &SceneFog::density);
+
+  registerAssetLoader("materials", {".json"}, [](Assets& assets, const std::string& path, const std::string&) {
+    auto material = parseMaterial(readJsonFile(path), path);
+    if (assets.find<Material>(material->name))
+      throw DataError(path, "/material", "a second material named " + material->name);
+    assets.add<Material>(material->name, material);
+  });
+
+  registerWatchGlobal("fog.density", [](World& world) -> Json {
+    auto* settings = world.system<RenderSettings>();
+    return settings ? Json(settings->fog.density) : Json();
+  });
+}
+
+}  // namespace tf

@@ -1,0 +1,6 @@
+#pragma once
+namespace tf {
+// Registers the rendering components (Renderer, SceneFog) for scene data, the loader of the
+// content's "materials" folder and the watchable global "fog.density".
+void registerRenderTypes();
+}  // namespace tf
