@@ -377,7 +377,9 @@ void World::replaceScenes(int buildIndex) {
 // ---- Routines ----
 
 void World::startRoutine(Component& owner, const char* name, float waitSeconds, std::function<void()> action) {
-  routines_.push_back({owner.handle(), name, waitSeconds, 0.0, time_.frame, std::move(action)});
+  // Started between frames (by a test or a tool), it counts from the next frame on.
+  const int64_t startFrame = stepping_ ? time_.frame : time_.frame - 1;
+  routines_.push_back({owner.handle(), name, waitSeconds, 0.0, startFrame, std::move(action)});
 }
 
 void World::runRoutines() {
@@ -453,6 +455,7 @@ void World::step(float realDelta) {
   time_.clock += time_.delta;
   time_.realClock += realDelta;
   log_.setFrame(time_.frame);
+  stepping_ = true;
 
   for (auto& s : systems_) s.system->platformEvents(*this);
   for (auto& s : systems_) s.system->physics(*this);
@@ -463,7 +466,9 @@ void World::step(float realDelta) {
   runEveryFrame(true);
   endOfFrame();
   for (auto& s : systems_) s.system->present(*this);
+  stepping_ = false;
   ++time_.frame;
+  log_.setFrame(time_.frame);
 }
 
 // ---- Application ----

@@ -207,6 +207,7 @@ class World {
   int pendingScene_ = -1;
   int activeScene_ = -1;
 
+  bool stepping_ = false;  // inside step()
   bool quitRequested_ = false;
   int sceneErrors_ = 0;
 };

@@ -20,6 +20,17 @@ void openScene(World& world, std::string_view sceneJson) {
   world.openScene(0);
 }
 
+void openBuildList(World& world, std::initializer_list<std::string_view> sceneJsons) {
+  std::vector<std::shared_ptr<const SceneDesc>> scenes;
+  int index = 0;
+  for (std::string_view text : sceneJsons) {
+    const std::string file = "test-scene-" + std::to_string(index++) + ".json";
+    scenes.push_back(parseScene(parseJsonText(text, file), file, world.assets()));
+  }
+  world.setBuildList(std::move(scenes));
+  world.openScene(0);
+}
+
 const Template& addTemplate(World& world, std::string_view templateJson) {
   auto t = parseTemplateShape(parseJsonText(templateJson, "test-template.json"), "test-template.json");
   world.assets().add<Template>(t->name, t);

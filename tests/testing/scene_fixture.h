@@ -15,6 +15,8 @@ std::unique_ptr<World> makeWorld(uint64_t seed = 1, std::string dataDir = "/tmp/
 // Checks `sceneJson` (a scene file's text) against the world's assets, makes it the world's only
 // scene and opens it. Throws DataError like a file would.
 void openScene(World& world, std::string_view sceneJson);
+// Makes the scenes (scene files' texts, by build index) the world's build list and opens index 0.
+void openBuildList(World& world, std::initializer_list<std::string_view> sceneJsons);
 // Checks and stores a template file's text in the world's assets.
 const Template& addTemplate(World& world, std::string_view templateJson);
 
