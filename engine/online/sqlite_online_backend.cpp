@@ -1,0 +1,243 @@
+#include "engine/online/sqlite_online_backend.h"
+
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <stdexcept>
+
+namespace tf {
+
+namespace {
+
+class DatabaseError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct CloseConnection {
+  void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+
+// One prepared statement; values only ever enter through bound parameters.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) throw DatabaseError(sqlite3_errmsg(db));
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  // Makes the statement ready for a new run; call before binding.
+  Statement& start() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    return *this;
+  }
+  Statement& bind(int index, int64_t value) {
+    check(sqlite3_bind_int64(stmt_, index, value));
+    return *this;
+  }
+  Statement& bind(int index, const std::string& value) {
+    check(sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  // True while there is a row to read.
+  bool step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw DatabaseError(sqlite3_errmsg(db_));
+  }
+  void run() {
+    while (step()) {
+    }
+  }
+  int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+  std::optional<std::string> text(int column) const {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (!t) return std::nullopt;
+    return std::string(t, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+  }
+
+ private:
+  void check(int rc) const {
+    if (rc != SQLITE_OK) throw DatabaseError(sqlite3_errmsg(db_));
+  }
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+uint64_t randomUserId() {
+  std::random_device device;
+  uint64_t id = 0;
+  while (id == 0) id = (static_cast<uint64_t>(device()) << 32) | device();
+  return id;
+}
+
+}  // namespace
+
+// SQLite keeps ids as signed 64-bit integers: user ids are stored with the same bits.
+class SqliteOnlineBackend::Database {
+ public:
+  Database(const std::string& path, const std::string& userName) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    connection_.reset(raw);
+    if (rc != SQLITE_OK) throw DatabaseError(path + ": " + (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+    sqlite3_busy_timeout(raw, 2000);  // ms: another copy of the game may be writing
+
+    Statement(raw,
+              "CREATE TABLE IF NOT EXISTS users ("
+              " id INTEGER PRIMARY KEY,"
+              " name TEXT NOT NULL UNIQUE)")
+        .run();
+    // `reached` counts writes, so that of two equal scores the one reached first ranks higher.
+    Statement(raw,
+              "CREATE TABLE IF NOT EXISTS entries ("
+              " leaderboard TEXT NOT NULL,"
+              " user_id INTEGER NOT NULL,"
+              " score INTEGER NOT NULL,"
+              " reached INTEGER NOT NULL,"
+              " PRIMARY KEY (leaderboard, user_id))")
+        .run();
+    Statement(raw, "CREATE INDEX IF NOT EXISTS entries_by_rank ON entries (leaderboard, score DESC, reached)").run();
+
+    findUser_.emplace(raw, "SELECT id FROM users WHERE name = ?1");
+    addUser_.emplace(raw, "INSERT OR IGNORE INTO users (id, name) VALUES (?1, ?2)");
+    readEntries_.emplace(raw,
+                         "SELECT e.score, u.name FROM entries AS e LEFT JOIN users AS u ON u.id = e.user_id"
+                         " WHERE e.leaderboard = ?1 ORDER BY e.score DESC, e.reached ASC LIMIT ?2");
+    writeEntry_.emplace(raw,
+                        "INSERT INTO entries (leaderboard, user_id, score, reached)"
+                        " VALUES (?1, ?2, ?3, (SELECT IFNULL(MAX(reached), 0) + 1 FROM entries))"
+                        " ON CONFLICT (leaderboard, user_id) DO UPDATE"
+                        " SET score = excluded.score, reached = excluded.reached"
+                        " WHERE ?4 OR excluded.score > entries.score");
+    user_ = {userIdOf(userName), userName};
+  }
+
+  OnlineAnswer answer(const OnlineRequest& request) {
+    OnlineAnswer a;
+    a.ticket = request.ticket;
+    switch (request.kind) {
+      case OnlineRequestKind::Initialize: break;
+      case OnlineRequestKind::LoggedInUser: a.user = user_; break;
+      case OnlineRequestKind::ReadEntries: {
+        Statement& read = readEntries_->start();
+        read.bind(1, request.leaderboard).bind(2, std::max<int64_t>(0, request.maxEntries));  // LIMIT -1 is no limit
+        while (read.step())
+          a.entries.push_back({static_cast<int>(a.entries.size()) + 1, read.integer(0), read.text(1)});
+        break;
+      }
+      case OnlineRequestKind::WriteEntry:
+        writeEntry_->start()
+            .bind(1, request.leaderboard)
+            .bind(2, static_cast<int64_t>(user_.id))
+            .bind(3, request.score)
+            .bind(4, int64_t{request.forceUpdate})
+            .run();
+        break;
+    }
+    return a;
+  }
+
+ private:
+  uint64_t userIdOf(const std::string& name) {
+    for (;;) {
+      Statement& find = findUser_->start();
+      find.bind(1, name);
+      if (find.step()) return static_cast<uint64_t>(find.integer(0));
+      // A new name gets a random id. Should the id be taken already, the insert is ignored and the
+      // next round draws another.
+      addUser_->start().bind(1, static_cast<int64_t>(randomUserId())).bind(2, name).run();
+    }
+  }
+
+  std::unique_ptr<sqlite3, CloseConnection> connection_;  // first: the statements go before it
+  std::optional<Statement> findUser_, addUser_, readEntries_, writeEntry_;
+  OnlineUser user_;
+};
+
+std::string SqliteOnlineBackend::databasePathIn(const std::string& dataDir) { return dataDir + "/Online.sqlite"; }
+
+std::string loginName() {
+  char buffer[256];
+  if (getlogin_r(buffer, sizeof buffer) == 0 && buffer[0]) return buffer;
+  if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name && pw->pw_name[0]) return pw->pw_name;
+  return "player";
+}
+
+SqliteOnlineBackend::SqliteOnlineBackend(SqliteOnlineSettings settings) : settings_(std::move(settings)) {
+  if (settings_.userName.empty()) settings_.userName = loginName();
+  worker_ = std::thread([this] { run(); });
+}
+
+SqliteOnlineBackend::~SqliteOnlineBackend() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  worker_.join();
+}
+
+void SqliteOnlineBackend::submit(const OnlineRequest& request, int64_t) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(request);
+  }
+  wake_.notify_one();
+}
+
+void SqliteOnlineBackend::collect(int64_t, std::vector<OnlineAnswer>& out) {
+  std::lock_guard lock(mutex_);
+  for (OnlineAnswer& a : done_) out.push_back(std::move(a));
+  done_.clear();
+}
+
+void SqliteOnlineBackend::run() {
+  std::string openError;
+  for (;;) {
+    OnlineRequest request;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;  // stopping, and nothing left to answer
+      request = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    OnlineAnswer answer;
+    try {
+      if (!database_ && request.kind == OnlineRequestKind::Initialize) {
+        try {
+          database_ = std::make_unique<Database>(settings_.databasePath, settings_.userName);
+        } catch (const std::exception& e) {
+          openError = e.what();
+        }
+      }
+      if (database_) {
+        answer = database_->answer(request);
+      } else {
+        answer.ticket = request.ticket;
+        answer.error = "the online database could not be opened: " + openError;
+      }
+    } catch (const std::exception& e) {
+      answer = {};
+      answer.ticket = request.ticket;
+      answer.error = e.what();
+    }
+    std::lock_guard lock(mutex_);
+    done_.push_back(std::move(answer));
+  }
+}
+
+}  // namespace tf

@@ -1,0 +1,64 @@
+#pragma once
+// The game's own online backend: the leaderboards and the local users in an SQLite database in
+// the persistent data folder.
+//
+// - Each user name is one user, with a random 64-bit id made the first time the name is used and
+//   kept in the database. The logged-in user is the name of the settings.
+// - A leaderboard keeps one entry per user. A write with force-update off keeps the better of the
+//   stored and the new score; with it on the new score replaces the stored one.
+// - Entries are ordered by score, highest first; equal scores by who reached them first. Rank 1
+//   is the top.
+//
+// Requests run in order on one worker thread that owns the database connection; the frame thread
+// only hands them over and picks up the answers, so it never waits on the disk. Every statement
+// is prepared, with the request's values bound as parameters.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/online/online_backend.h"
+
+namespace tf {
+
+struct SqliteOnlineSettings {
+  std::string databasePath;  // made, with its folder, on the first initialisation
+  std::string userName;      // the logged-in user; empty: the login name of the process's user
+};
+
+class SqliteOnlineBackend : public OnlineBackend {
+ public:
+  explicit SqliteOnlineBackend(SqliteOnlineSettings settings);
+  // Answers every request already handed over (so that a last post is kept), then stops.
+  ~SqliteOnlineBackend() override;
+
+  void submit(const OnlineRequest& request, int64_t frame) override;
+  void collect(int64_t frame, std::vector<OnlineAnswer>& out) override;
+
+  // The database's place in a persistent data folder.
+  static std::string databasePathIn(const std::string& dataDir);
+
+ private:
+  class Database;  // worker thread only
+  void run();
+
+  SqliteOnlineSettings settings_;
+  std::unique_ptr<Database> database_;
+
+  std::mutex mutex_;  // guards the three below; held only to move requests and answers
+  std::condition_variable wake_;
+  std::deque<OnlineRequest> queue_;
+  std::vector<OnlineAnswer> done_;
+  bool stopping_ = false;
+
+  std::thread worker_;
+};
+
+// The name of the user the process runs as, or "player" when the system does not say.
+std::string loginName();
+
+}  // namespace tf
