@@ -1,6 +1,7 @@
 #include "match/spawn_event.h"
 
 #include "engine/core/world.h"
+#include "match/spawn_near.h"
 
 namespace tf {
 
@@ -52,9 +53,7 @@ Vec3 SpawnEvent::scatter(Span x, Span y, Span z) {
 
 void SpawnEvent::spawn(size_t entry, Vec3 offset) {
   const Template& source = at(Objects, entry, "Objects").require();
-  Transform& player = Player->transform();
-  GameObject& clone = world().clone(source, player.position() + offset);
-  clone.transform().setParent(&player, /*keepWorldPose=*/true);
+  spawnNear(*Player, source, offset);
 }
 
 void SpawnEvent::showGroup(size_t shown, const size_t (&hidden)[3]) {
