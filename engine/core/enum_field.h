@@ -25,6 +25,13 @@ constexpr const char* enumName(E value) {
   return i < std::size(EnumNames<E>::names) ? EnumNames<E>::names[i] : "?";
 }
 
+template <NamedEnum E>
+bool enumFromName(std::string_view name, E& out) {
+  for (size_t i = 0; i < std::size(EnumNames<E>::names); ++i)
+    if (name == EnumNames<E>::names[i]) return out = static_cast<E>(i), true;
+  return false;
+}
+
 template <class E>
 struct FieldCodec<E, std::enable_if_t<NamedEnum<E>>> {
   static std::string kind() {
@@ -33,9 +40,7 @@ struct FieldCodec<E, std::enable_if_t<NamedEnum<E>>> {
     return k;
   }
   static bool read(const Json& v, const Resolver&, E& out, std::string& err) {
-    if (v.is_string())
-      for (size_t i = 0; i < std::size(EnumNames<E>::names); ++i)
-        if (v.get_ref<const std::string&>() == EnumNames<E>::names[i]) return out = static_cast<E>(i), true;
+    if (v.is_string() && enumFromName(v.get_ref<const std::string&>(), out)) return true;
     return err = "expected " + kind(), false;
   }
   static Json write(E v) { return enumName(v); }
