@@ -1,0 +1,31 @@
+#include "engine/xr/tracked_rig.h"
+
+#include "engine/core/world.h"
+#include "engine/xr/headset.h"
+
+namespace tf {
+
+namespace {
+void place(const Ref<GameObject>& anchor, const TrackedPose& pose) {
+  GameObject* o = anchor.get();
+  if (!o || !pose.tracked) return;
+  o->transform().localPosition = pose.position;
+  o->transform().localRotation = pose.rotation;
+}
+}  // namespace
+
+void TrackedRig::follow(const HeadsetFrame& frame) {
+  place(centerEyeAnchor, frame.head);
+  place(leftHandAnchor, frame.leftHand);
+  place(rightHandAnchor, frame.rightHand);
+}
+
+void TrackedRig::onEnabled() {
+  if (auto* headset = world().system<Headset>()) headset->addRig(*this);
+}
+
+void TrackedRig::onDisabled() {
+  if (auto* headset = world().system<Headset>()) headset->removeRig(*this);
+}
+
+}  // namespace tf

@@ -1,0 +1,26 @@
+#pragma once
+// The player's rig: the rig's object stands for the tracking space, the room the device tracks
+// the headset and the controllers in. Every frame the head pose becomes the local pose of
+// `centerEyeAnchor` (the "CenterEyeAnchor" object, the player's camera) and the hand poses those
+// of the hand anchors, so the anchors belong directly under the rig's object (or under a child
+// that does not move). A pose the device does not track leaves its anchor as it is, and an
+// anchor left empty is simply not driven.
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/xr/headset_backend.h"
+
+namespace tf {
+
+class TrackedRig : public Component {
+ public:
+  Ref<GameObject> centerEyeAnchor;
+  Ref<GameObject> leftHandAnchor;
+  Ref<GameObject> rightHandAnchor;
+
+  void follow(const HeadsetFrame& frame);  // the headset calls it in step 1
+
+  void onEnabled() override;
+  void onDisabled() override;
+};
+
+}  // namespace tf
