@@ -1,0 +1,34 @@
+#include "scenery/scenery_types.h"
+
+#include "engine/core/type_registry.h"
+#include "scenery/scenery_motion.h"
+
+namespace tf {
+
+void registerSceneryTypes() {
+  // Once per process: loaded scene data points at the registered fields.
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+
+  registry()
+      .type<RotateObject>("RotateObject")
+      .field("rot_x", &RotateObject::rot_x)
+      .field("rot_y", &RotateObject::rot_y)
+      .field("rot_z", &RotateObject::rot_z)
+      .field("speed", &RotateObject::speed);
+  registry().type<LookAt>("LookAt").field("Cam", &LookAt::Cam);
+  registry().type<CameraFacingBillboard>("CameraFacingBillboard").field("m_Camera", &CameraFacingBillboard::m_Camera);
+  registry()
+      .type<UVW_Animated>("UVW_Animated")
+      .field("materialIndex", &UVW_Animated::materialIndex)
+      .field("uvAnimationRate", &UVW_Animated::uvAnimationRate)
+      .field("textureName", &UVW_Animated::textureName)
+      .field("uvOffset", &UVW_Animated::uvOffset);
+  registry()
+      .type<PlayerSound>("PlayerSound")
+      .field("audioSource", &PlayerSound::audioSource)
+      .field("audioClipArray", &PlayerSound::audioClipArray);
+}
+
+}  // namespace tf
