@@ -1,6 +1,7 @@
 #include "scenery/scenery_motion.h"
 
 #include "engine/core/world.h"
+#include "engine/input/input_state.h"
 #include "engine/render/renderer.h"
 
 namespace tf {
@@ -28,6 +29,13 @@ void UVW_Animated::afterEveryFrame() {
   uvOffset += uvAnimationRate * world().time().delta;
   Renderer& renderer = object().require<Renderer>();
   if (renderer.enabled()) renderer.setTextureOffset(textureName, uvOffset, materialIndex);
+}
+
+void CameraRotation::everyFrame() {
+  const InputState& input = InputState::of(world());
+  yaw += speedH * input.axis("Mouse X");
+  pitch -= speedV * input.axis("Mouse Y");
+  transform().setRotation(quatFromEulerDegrees({pitch, yaw, 0}));
 }
 
 }  // namespace tf

@@ -7,6 +7,7 @@
 //   LookAt                 keeps its forward axis on the object named "Main Camera"
 //   CameraFacingBillboard  takes the orientation of the object named "TargetView"
 //   UVW_Animated           scrolls a texture of its renderer's own material
+//   CameraRotation         turns with the mouse: heading and elevation, no roll, no limits
 //   PlayerSound            holds sound references for the scene data; does nothing
 #include <string>
 #include <vector>
@@ -57,6 +58,16 @@ class UVW_Animated : public Component {
   // After animation, so the offset drawn is the one of this frame. The offset keeps growing
   // while the renderer is hidden; only the write waits for it to show.
   void afterEveryFrame() override;
+};
+
+class CameraRotation : public Component {
+ public:
+  float speedH = 2;  // degrees of heading per unit of "Mouse X"
+  float speedV = 2;  // degrees of elevation per unit of "Mouse Y"
+  float yaw = 0;     // degrees, accumulated
+  float pitch = 0;   // degrees, accumulated; moving the mouse up lowers it (looks up)
+
+  void everyFrame() override;
 };
 
 class PlayerSound : public Component {

@@ -26,6 +26,12 @@ void registerSceneryTypes() {
       .field("textureName", &UVW_Animated::textureName)
       .field("uvOffset", &UVW_Animated::uvOffset);
   registry()
+      .type<CameraRotation>("CameraRotation")
+      .field("speedH", &CameraRotation::speedH)
+      .field("speedV", &CameraRotation::speedV)
+      .field("yaw", &CameraRotation::yaw)
+      .field("pitch", &CameraRotation::pitch);
+  registry()
       .type<PlayerSound>("PlayerSound")
       .field("audioSource", &PlayerSound::audioSource)
       .field("audioClipArray", &PlayerSound::audioClipArray);

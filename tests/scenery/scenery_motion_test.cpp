@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_types.h"
+#include "engine/input/input_state.h"
 #include "engine/render/material.h"
 #include "engine/render/render_types.h"
 #include "engine/render/renderer.h"
@@ -116,6 +117,50 @@ TEST(CameraFacingBillboard, TakesTheViewersOrientationWhateverTheSceneSet) {
   EXPECT_EQ(sign.transform().position(), Vec3(-3, 1, 2));
 }
 
+TEST(CameraRotation, MouseRightRaisesYawMouseUpLowersPitch) {
+  struct Case {
+    const char* what;
+    Vec2 mouse;  // "Mouse X", "Mouse Y" in each of the frames
+    float yaw, pitch;
+  };
+  const Case cases[] = {
+      {"right", {1.5f, 0}, 9, 0},        // 3 frames × 2 × 1.5
+      {"left", {-1, 0}, -6, 0},
+      {"up", {0, 1}, 0, -6},
+      {"down and right", {0.5f, -2}, 3, 12},
+      {"still", {0, 0}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto world = testing::makeWorld();
+    auto script = std::make_unique<ScriptedInput>();
+    script->state.mouse = c.mouse;
+    world->addSystem(std::make_unique<InputState>(std::move(script)));
+    GameObject& head = world->createObject("Head");
+    head.transform().localRotation = angleAxis(45, kForward);  // the scene's own roll goes
+    CameraRotation& r = head.add<CameraRotation>();
+    testing::run(*world, 3);
+    EXPECT_FLOAT_EQ(r.yaw, c.yaw);
+    EXPECT_FLOAT_EQ(r.pitch, c.pitch);
+    expectSameRotation(head.transform().rotation(), quatFromEulerDegrees({c.pitch, c.yaw, 0}));
+  }
+}
+
+TEST(CameraRotation, KeepsAccumulatingWithoutLimits) {
+  auto world = testing::makeWorld();
+  auto script = std::make_unique<ScriptedInput>();
+  script->state.mouse = {10, -10};
+  world->addSystem(std::make_unique<InputState>(std::move(script)));
+  CameraRotation& r = world->createObject("Head").add<CameraRotation>([](CameraRotation& c) {
+    c.speedH = 3;
+    c.speedV = 1;
+    c.yaw = 350;
+  });
+  testing::run(*world, 10);
+  EXPECT_FLOAT_EQ(r.yaw, 650);
+  EXPECT_FLOAT_EQ(r.pitch, 100);
+}
+
 struct Scrolling : ::testing::Test {
   std::unique_ptr<World> world = testing::makeWorld();
   GameObject& water = world->createObject("Water");
@@ -179,6 +224,7 @@ TEST(SceneryTypes, SceneDataSetsEveryConfiguredField) {
       {"type": "CameraFacingBillboard", "fields": {"m_Camera": "/Main Camera"}},
       {"type": "UVW_Animated", "fields": {"materialIndex": 2, "uvAnimationRate": [0, 3], "textureName": "_BumpMap",
                                           "uvOffset": [0.5, 0.25]}},
+      {"type": "CameraRotation", "fields": {"speedH": 4, "speedV": 5, "yaw": 6, "pitch": 7}},
       {"type": "PlayerSound", "fields": {"audioSource": "/Rock", "audioClipArray": ["Bubbles", "Bubbles"]}}
     ]}]})");
   GameObject& rock = *world->findPath("/Rock");
@@ -193,6 +239,11 @@ TEST(SceneryTypes, SceneDataSetsEveryConfiguredField) {
   EXPECT_EQ(u.uvAnimationRate, Vec2(0, 3));
   EXPECT_EQ(u.textureName, "_BumpMap");
   EXPECT_EQ(u.uvOffset, Vec2(0.5f, 0.25f));
+  const CameraRotation& c = *rock.get<CameraRotation>();
+  EXPECT_EQ(c.speedH, 4);
+  EXPECT_EQ(c.speedV, 5);
+  EXPECT_EQ(c.yaw, 6);
+  EXPECT_EQ(c.pitch, 7);
   const PlayerSound& p = *rock.get<PlayerSound>();
   EXPECT_EQ(p.audioSource.get(), rock.get<AudioSource>());
   ASSERT_EQ(p.audioClipArray.size(), 2u);
