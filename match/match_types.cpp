@@ -7,11 +7,6 @@
 namespace tf {
 
 void registerMatchTypes() {
-  // Once per process: loaded scene data points at the registered fields and operations.
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-
   registry().type<KillTimer>("KillTimer").field("killDelay", &KillTimer::killDelay).field("killTimer", &KillTimer::killTimer);
   registry().type<Destroying>("Destroying").field("TimeDestroy", &Destroying::TimeDestroy);
   registry()
