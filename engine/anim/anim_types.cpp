@@ -1,0 +1,35 @@
+#include "engine/anim/anim_types.h"
+
+#include "engine/anim/animation.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/particle_system.h"
+#include "engine/core/type_registry.h"
+
+namespace tf {
+
+void registerAnimTypes() {
+  registry()
+      .type<Animation>("Animation")
+      .field("clip", &Animation::clip)
+      .field("clips", &Animation::clips)
+      .field("playAutomatically", &Animation::playAutomatically)
+      .op("play", &Animation::play)
+      .op("setSpeedOfEveryState", &Animation::setSpeedOfEveryState);
+  registry()
+      .type<Animator>("Animator")
+      .field("layers", &Animator::layers)
+      .op("setTrigger", &Animator::setTrigger)
+      .op("restartState", &Animator::restartState);
+  registry()
+      .type<ParticleSystem>("ParticleSystem")
+      .field("playOnAwake", &ParticleSystem::playOnAwake)
+      .field("emissionRate", &ParticleSystem::emissionRate)
+      .field("burst", &ParticleSystem::burst)
+      .field("lifetime", &ParticleSystem::lifetime)
+      .field("startSpeed", &ParticleSystem::startSpeed)
+      .field("maxParticles", &ParticleSystem::maxParticles)
+      .op("play", &ParticleSystem::play)
+      .op("stop", &ParticleSystem::stop);
+}
+
+}  // namespace tf

@@ -1,0 +1,61 @@
+#pragma once
+// A particle emitter. While it emits, particles leave the object's world position in random
+// directions at startSpeed and live for lifetime seconds of game time, moving in the world (not
+// with the object). play() and stop() act on this system and every particle system beneath its
+// object; after stop() the particles already out live out their lifetime.
+//
+// The pool is fixed (maxParticles, made when the system first becomes active): emission beyond it
+// is dropped, and a running system allocates nothing. Particles draw their directions from the
+// animation system's own generator, which the world's seed starts, so a seed replays them and
+// they never shift the game's own random draws. Starts and stops reach the run's events
+// ("particles-start", "particles-stop") with the object.
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace tf {
+
+class Random;
+
+struct Particle {
+  Vec3 position{0, 0, 0};
+  Vec3 velocity{0, 0, 0};  // units per second
+  float age = 0;           // s
+};
+
+class ParticleSystem : public Component {
+ public:
+  bool playOnAwake = true;  // starts emitting when it becomes active
+  float emissionRate = 10;  // particles per second while emitting
+  int burst = 0;            // particles emitted at once at each start
+  float lifetime = 1;       // s
+  float startSpeed = 5;     // units per second
+  int maxParticles = 100;
+
+  void play();
+  void stop();
+  bool isEmitting() const { return emitting_; }
+  int liveCount() const { return live_; }
+  const Particle* particles() const { return pool_.data(); }  // the first liveCount() are alive
+
+  // The animation system's step: particles age and move by `dt` s of game time, then new ones
+  // are emitted.
+  void simulate(float dt, Random& random);
+
+  void onEnabled() override;
+  void onDisabled() override;
+
+ private:
+  void start();
+  void emit(int count, Random& random);
+  void tell(const char* event) const;
+
+  std::vector<Particle> pool_;
+  int live_ = 0;
+  bool emitting_ = false;
+  int burstDue_ = 0;
+  float emissionDebt_ = 0;  // particles owed by the rate, below one
+};
+
+}  // namespace tf
