@@ -1,0 +1,104 @@
+#pragma once
+// The game's key/value store: named integers, floats, flags, texts, 2-vectors, vectors and
+// colours, kept as text pairs in an in-memory record and written to the profile file in the
+// persistent data folder.
+//
+// One store per world, which lives as long as the process: SaveSystem::of(world). The first
+// Initialize reads the file; later ones change nothing. Sets change only the record; nothing
+// reaches the file before SaveToDisk. Everything runs on the frame thread; nothing locks.
+//
+// Value texts, before they are scrambled with Crypt (numbers in the current locale, value_text.h):
+//   integer  42, -7            float  0.5, 1.234568E+07      flag  "1" on, "0" off
+//   text     itself            2-vector, vector, colour: float texts joined by "|"
+// Keys match by the current locale's comparison (case-sensitive; for keys of letters and digits,
+// exact equality).
+#include <string>
+#include <string_view>
+
+#include "engine/core/math.h"
+#include "engine/core/system.h"
+#include "scores/save_data.h"
+#include "scores/serializator_binary.h"
+
+namespace tf {
+
+class World;
+
+// The store takes no frame step; it is a system so that the world keeps it for its lifetime.
+class SaveSystem : public System {
+ public:
+  // The world's store, made on first use.
+  static SaveSystem& of(World& world);
+  explicit SaveSystem(World& world) : world_(world) {}
+
+  // The first call wins: later calls change neither the file name nor the record. A name that is
+  // not a plain file name (a path separator, "..", empty) is refused with an error line and
+  // "Profile.bin" is used. A file that cannot be read is moved aside under a new name beside it
+  // and the store starts empty, so that gets and sets work as usual.
+  void Initialize(std::u16string_view fileName);
+
+  bool HasKey(std::u16string_view name) const;
+
+  // An empty name stores nothing.
+  void SetInt(std::u16string_view name, int val);
+  void SetFloat(std::u16string_view name, float val);
+  void SetBool(std::u16string_view name, bool val);
+  void SetString(std::u16string_view name, std::u16string_view val);
+  void SetVector2(std::u16string_view name, Vec2 val);
+  void SetVector3(std::u16string_view name, Vec3 val);
+  void SetColor(std::u16string_view name, Color val);
+
+  // A key that is not stored, or an empty name, gives the default: the given one, or 0, off, the
+  // empty text, (0, 0), (0, 0, 0) and white. A stored number that does not read gives 0; a vector
+  // or colour text with the wrong number of pieces gives the default.
+  int GetInt(std::u16string_view name) const { return GetInt(name, 0); }
+  int GetInt(std::u16string_view name, int defaultValue) const;
+  float GetFloat(std::u16string_view name) const { return GetFloat(name, 0.0f); }
+  float GetFloat(std::u16string_view name, float defaultValue) const;
+  bool GetBool(std::u16string_view name) const { return GetBool(name, false); }
+  bool GetBool(std::u16string_view name, bool defaultValue) const;
+  std::u16string GetString(std::u16string_view name) const { return GetString(name, u""); }
+  std::u16string GetString(std::u16string_view name, std::u16string_view defaultValue) const;
+  Vec2 GetVector2(std::u16string_view name) const { return GetVector2(name, Vec2(0.0f)); }
+  Vec2 GetVector2(std::u16string_view name, Vec2 defaultValue) const;
+  Vec3 GetVector3(std::u16string_view name) const { return GetVector3(name, Vec3(0.0f)); }
+  Vec3 GetVector3(std::u16string_view name, Vec3 defaultValue) const;
+  Color GetColor(std::u16string_view name) const { return GetColor(name, Color{}); }
+  Color GetColor(std::u16string_view name, Color defaultValue) const;
+
+  // Writes the record to the profile file, replacing it as one step, and logs
+  // "[SaveGame] --> Save game data: " and the path. A record without entries writes nothing.
+  // Throws ProfileFileError when the file cannot be written: nothing is logged then, and the file
+  // on the disk and the record stay as they were.
+  void SaveToDisk();
+
+  // Scrambles a value text, and unscrambles it again: every 16-bit code XOR one fixed constant.
+  static std::u16string Crypt(std::u16string_view text);
+
+  // The data folder's path, "/", and the file name.
+  std::string GetPath() const;
+  const std::u16string& file() const { return file_; }
+  bool loaded() const { return loaded_; }
+  const DataState& data() const { return data_; }
+
+ private:
+  void Load();
+  void ReplaceItem(std::u16string_view name, std::u16string_view item);
+  const SaveData* entry(std::u16string_view name) const;  // the first entry whose key matches
+
+  // Lookups: the unscrambled value of the first matching key, converted; else `defaultValue`.
+  int iInt(std::u16string_view name, int defaultValue) const;
+  float iFloat(std::u16string_view name, float defaultValue) const;
+  bool iBool(std::u16string_view name, bool defaultValue) const;
+  std::u16string iString(std::u16string_view name, std::u16string_view defaultValue) const;
+  Vec2 iVector2(std::u16string_view name, Vec2 defaultValue) const;
+  Vec3 iVector3(std::u16string_view name, Vec3 defaultValue) const;
+  Color iColor(std::u16string_view name, Color defaultValue) const;
+
+  World& world_;
+  std::u16string file_;
+  bool loaded_ = false;
+  DataState data_;
+};
+
+}  // namespace tf
