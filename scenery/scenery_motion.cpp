@@ -31,6 +31,11 @@ void UVW_Animated::afterEveryFrame() {
   if (renderer.enabled()) renderer.setTextureOffset(textureName, uvOffset, materialIndex);
 }
 
+void AnimSpeed::beforeFirstFrame() {
+  anim = object().get<Animation>();
+  anim->setSpeedOfEveryState(kSpeed);
+}
+
 void CameraRotation::everyFrame() {
   const InputState& input = InputState::of(world());
   yaw += speedH * input.axis("Mouse X");

@@ -7,11 +7,13 @@
 //   LookAt                 keeps its forward axis on the object named "Main Camera"
 //   CameraFacingBillboard  takes the orientation of the object named "TargetView"
 //   UVW_Animated           scrolls a texture of its renderer's own material
+//   AnimSpeed              plays every animation of its object at kSpeed times
 //   CameraRotation         turns with the mouse: heading and elevation, no roll, no limits
 //   PlayerSound            holds sound references for the scene data; does nothing
 #include <string>
 #include <vector>
 
+#include "engine/anim/animation.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
@@ -58,6 +60,15 @@ class UVW_Animated : public Component {
   // After animation, so the offset drawn is the one of this frame. The offset keeps growing
   // while the renderer is hidden; only the write waits for it to show.
   void afterEveryFrame() override;
+};
+
+class AnimSpeed : public Component {
+ public:
+  static constexpr float kSpeed = 3;  // playback-speed factor
+
+  Ref<Animation> anim;  // its object's animation player, taken before the first frame
+
+  void beforeFirstFrame() override;
 };
 
 class CameraRotation : public Component {

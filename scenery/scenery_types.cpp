@@ -1,6 +1,7 @@
 #include "scenery/scenery_types.h"
 
 #include "engine/core/type_registry.h"
+#include "scenery/animation_speed.h"
 #include "scenery/scenery_motion.h"
 
 namespace tf {
@@ -25,6 +26,7 @@ void registerSceneryTypes() {
       .field("uvAnimationRate", &UVW_Animated::uvAnimationRate)
       .field("textureName", &UVW_Animated::textureName)
       .field("uvOffset", &UVW_Animated::uvOffset);
+  registry().type<AnimSpeed>("AnimSpeed").field("anim", &AnimSpeed::anim);
   registry()
       .type<CameraRotation>("CameraRotation")
       .field("speedH", &CameraRotation::speedH)
@@ -35,6 +37,12 @@ void registerSceneryTypes() {
       .type<PlayerSound>("PlayerSound")
       .field("audioSource", &PlayerSound::audioSource)
       .field("audioClipArray", &PlayerSound::audioClipArray);
+  registry()
+      .type<AnimationSpeed>("AnimationSpeed")
+      .field("AnimString", &AnimationSpeed::AnimString)
+      .field("Action", &AnimationSpeed::Action)
+      .field("Move", &AnimationSpeed::Move)
+      .field("Speed", &AnimationSpeed::Speed);
 }
 
 }  // namespace tf

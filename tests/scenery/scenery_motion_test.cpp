@@ -1,6 +1,8 @@
 // The scenery motion components: how they turn, face and scroll their objects with game time.
 #include <gtest/gtest.h>
 
+#include "engine/anim/anim_types.h"
+#include "engine/anim/animation_system.h"
 #include "engine/audio/audio_types.h"
 #include "engine/input/input_state.h"
 #include "engine/render/material.h"
@@ -117,6 +119,35 @@ TEST(CameraFacingBillboard, TakesTheViewersOrientationWhateverTheSceneSet) {
   EXPECT_EQ(sign.transform().position(), Vec3(-3, 1, 2));
 }
 
+TEST(AnimSpeed, PlaysEveryClipOfItsObjectThreeTimesAsFast) {
+  auto world = testing::makeWorld();
+  useAnimation(*world);
+  auto clip = [&](const char* name) {
+    auto c = std::make_shared<AnimationClip>();
+    c->name = name;
+    c->length = 10;
+    c->wrap = WrapMode::Loop;
+    return AnimationClipRef{&world->assets().add<AnimationClip>(name, c), name};
+  };
+  GameObject& jelly = world->createObject("Jelly");
+  Animation& player = jelly.add<Animation>([&](Animation& a) {
+    a.clip = clip("Swim");
+    a.clips = {a.clip, clip("Pulse")};
+  });
+  AnimSpeed& speed = jelly.add<AnimSpeed>();
+  testing::run(*world, 72);
+  EXPECT_EQ(speed.anim.get(), &player);
+  EXPECT_NEAR(player.state("Swim").time, 3, 1e-3f);
+  EXPECT_EQ(player.state("Pulse").speed, 3);
+}
+
+TEST(AnimSpeed, WithoutAnAnimationPlayerItIsASceneErrorOnce) {
+  auto world = testing::makeWorld();
+  world->createObject("Rock").add<AnimSpeed>();
+  testing::run(*world, 3);
+  EXPECT_EQ(world->sceneErrors(), 1);
+}
+
 TEST(CameraRotation, MouseRightRaisesYawMouseUpLowersPitch) {
   struct Case {
     const char* what;
@@ -208,10 +239,11 @@ TEST_F(Scrolling, ConfiguredMaterialAndPropertyAndAHiddenRendererKeepsCounting) 
 
 TEST(SceneryTypes, SceneDataSetsEveryConfiguredField) {
   auto world = testing::makeWorld();
+  registerAnimTypes();
   registerAudioTypes();
   registerRenderTypes();
   registerSceneryTypes();
-  registerSceneryTypes();  // a second call changes nothing
+  registerSceneryTypes();  // registering again replaces them
   auto clip = std::make_shared<AudioClip>();
   clip->name = "Bubbles";
   world->assets().add<AudioClip>("Bubbles", clip);
@@ -219,6 +251,8 @@ TEST(SceneryTypes, SceneDataSetsEveryConfiguredField) {
     {"name": "Main Camera"},
     {"name": "Rock", "components": [
       {"type": "AudioSource"},
+      {"type": "Animation"},
+      {"type": "AnimSpeed", "fields": {"anim": "/Rock"}},
       {"type": "RotateObject", "fields": {"rot_x": true, "rot_y": false, "rot_z": true, "speed": 45}},
       {"type": "LookAt", "fields": {"Cam": "/Main Camera"}},
       {"type": "CameraFacingBillboard", "fields": {"m_Camera": "/Main Camera"}},
@@ -239,6 +273,7 @@ TEST(SceneryTypes, SceneDataSetsEveryConfiguredField) {
   EXPECT_EQ(u.uvAnimationRate, Vec2(0, 3));
   EXPECT_EQ(u.textureName, "_BumpMap");
   EXPECT_EQ(u.uvOffset, Vec2(0.5f, 0.25f));
+  EXPECT_EQ(rock.get<AnimSpeed>()->anim.get(), rock.get<Animation>());
   const CameraRotation& c = *rock.get<CameraRotation>();
   EXPECT_EQ(c.speedH, 4);
   EXPECT_EQ(c.speedV, 5);
