@@ -1,0 +1,22 @@
+#include "engine/physics/collider.h"
+
+#include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
+
+namespace tf {
+
+Collider::~Collider() {
+  if (physics_) physics_->remove(*this);
+}
+
+void Collider::onEnabled() {
+  PhysicsWorld* physics = world().system<PhysicsWorld>();
+  if (!physics) throw SceneError("the world has no PhysicsWorld");
+  physics->add(*this);
+}
+
+void Collider::onDisabled() {
+  if (physics_) physics_->remove(*this);
+}
+
+}  // namespace tf
