@@ -243,7 +243,7 @@ TEST(SceneryTypes, SceneDataSetsEveryConfiguredField) {
   registerAudioTypes();
   registerRenderTypes();
   registerSceneryTypes();
-  registerSceneryTypes();  // registering again replaces them
+  registerSceneryTypes();  // safe to call again
   auto clip = std::make_shared<AudioClip>();
   clip->name = "Bubbles";
   world->assets().add<AudioClip>("Bubbles", clip);
