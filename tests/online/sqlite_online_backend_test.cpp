@@ -1,0 +1,157 @@
+// The game's own leaderboard service on SQLite: best scores, ranking, the local user, failures.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "engine/online/online_service.h"
+#include "engine/online/sqlite_online_backend.h"
+#include "tests/online/online_recorder.h"
+#include "tests/online/temp_folder.h"
+
+namespace tf {
+namespace {
+
+// Hands the requests to the backend and waits until all are answered (the worker thread needs a
+// moment; the bound only keeps a broken build from hanging).
+std::vector<OnlineAnswer> answer(OnlineBackend& backend, std::vector<OnlineRequest> requests) {
+  for (size_t i = 0; i < requests.size(); ++i) {
+    requests[i].ticket = i + 1;
+    backend.submit(requests[i], 0);
+  }
+  std::vector<OnlineAnswer> answers;
+  for (int tries = 0; answers.size() < requests.size() && tries < 20000; ++tries) {
+    backend.collect(0, answers);
+    if (answers.size() < requests.size()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(answers.size(), requests.size());
+  return answers;
+}
+
+OnlineRequest init() { return {}; }
+OnlineRequest user() {
+  OnlineRequest r;
+  r.kind = OnlineRequestKind::LoggedInUser;
+  return r;
+}
+OnlineRequest write(const char* board, int64_t score, bool force = false) {
+  OnlineRequest r;
+  r.kind = OnlineRequestKind::WriteEntry;
+  r.leaderboard = board;
+  r.score = score;
+  r.forceUpdate = force;
+  return r;
+}
+OnlineRequest read(const char* board, int max) {
+  OnlineRequest r;
+  r.kind = OnlineRequestKind::ReadEntries;
+  r.leaderboard = board;
+  r.maxEntries = max;
+  return r;
+}
+
+std::string board(const OnlineAnswer& a) {
+  if (a.error) return "error: " + *a.error;
+  std::string s;
+  for (const LeaderboardEntry& e : a.entries)
+    s += std::to_string(e.rank) + ":" + e.userName.value_or("-") + "=" + std::to_string(e.score) + " ";
+  return s;
+}
+
+struct LocalService {
+  TempFolder folder;
+  std::string database = SqliteOnlineBackend::databasePathIn((folder.path() / "data").string());
+
+  // One start of the game by `name`: its requests after the initialisation, answered in turn.
+  std::vector<OnlineAnswer> as(const char* name, std::vector<OnlineRequest> requests) {
+    SqliteOnlineBackend backend({database, name});
+    requests.insert(requests.begin(), init());
+    std::vector<OnlineAnswer> answers = answer(backend, requests);
+    for (const OnlineAnswer& a : answers) EXPECT_FALSE(a.error) << *a.error;
+    answers.erase(answers.begin());
+    return answers;
+  }
+};
+
+TEST(SqliteOnline, KeepsEachUsersBestAndRanksEqualScoresByWhoReachedThemFirst) {
+  LocalService s;
+  s.as("ana", {write("HIGH", 100)});
+  s.as("bo", {write("HIGH", 100)});
+  s.as("ana", {write("HIGH", 50)});  // worse: the 100 stays
+  s.as("cy", {write("HIGH", 120)});
+  s.as("bo", {write("HIGH", 100)});  // equal: not better, bo keeps its place behind ana
+  s.as("dee", {write("HIGH", 100), write("OTHER", 5)});
+  EXPECT_EQ(board(s.as("x", {read("HIGH", 10)})[0]), "1:cy=120 2:ana=100 3:bo=100 4:dee=100 ");
+
+  s.as("ana", {write("HIGH", 130)});      // better: replaces, and is reached now
+  s.as("cy", {write("HIGH", 10, true)});  // force-update takes even a worse score
+  s.as("bo", {write("HIGH", 99), write("HIGH", 100)});
+  EXPECT_EQ(board(s.as("x", {read("HIGH", 10)})[0]), "1:ana=130 2:bo=100 3:dee=100 4:cy=10 ");
+  EXPECT_EQ(board(s.as("x", {read("OTHER", 10)})[0]), "1:dee=5 ");
+}
+
+TEST(SqliteOnline, ReadsAtMostTheNumberAskedForFromTheTop) {
+  LocalService s;
+  for (const char* name : {"a", "b", "c"}) s.as(name, {write("HIGH", name[0])});
+  const auto answers = s.as("x", {read("HIGH", 2), read("HIGH", 0), read("HIGH", -1), read("EMPTY", 5)});
+  EXPECT_EQ(board(answers[0]), "1:c=99 2:b=98 ");
+  EXPECT_EQ(board(answers[1]), "");
+  EXPECT_EQ(board(answers[2]), "");
+  EXPECT_EQ(board(answers[3]), "");
+}
+
+TEST(SqliteOnline, EachNameKeepsTheRandomIdItGotOnItsFirstStart) {
+  LocalService s;
+  const OnlineUser first = s.as("ana", {user()})[0].user;
+  const OnlineUser again = s.as("ana", {user()})[0].user;
+  const OnlineUser other = s.as("bo", {user()})[0].user;
+  EXPECT_EQ(first.name, "ana");
+  EXPECT_NE(first.id, 0u);
+  EXPECT_EQ(again.id, first.id);
+  EXPECT_NE(other.id, first.id);
+  EXPECT_EQ(s.as("", {user()})[0].user.name, loginName());
+}
+
+TEST(SqliteOnline, RequestsHandedOverBeforeShutdownAreKept) {
+  LocalService s;
+  {
+    SqliteOnlineBackend backend({s.database, "ana"});
+    OnlineRequest w = write("HIGH", 77);
+    w.ticket = 2;
+    backend.submit(init(), 0);
+    backend.submit(w, 0);
+  }  // gone at once, without anyone collecting the answers
+  EXPECT_EQ(board(s.as("x", {read("HIGH", 10)})[0]), "1:ana=77 ");
+}
+
+TEST(SqliteOnline, DatabaseThatCannotBeOpenedFailsEveryRequest) {
+  TempFolder folder;
+  std::ofstream(folder / "file") << "not a folder";
+  SqliteOnlineBackend backend({folder / "file/Online.sqlite", "ana"});
+  const auto answers = answer(backend, {init(), read("HIGH", 3), write("HIGH", 3)});
+  for (const OnlineAnswer& a : answers) {
+    ASSERT_TRUE(a.error);
+    EXPECT_NE(a.error->find("the online database could not be opened: "), std::string::npos) << *a.error;
+  }
+}
+
+TEST(SqliteOnline, AnswersReachTheGameThroughTheService) {
+  TempFolder folder;
+  World world(WorldOptions{.seed = 1, .dataDir = folder.path().string(), .logToStderr = false});
+  OnlineService& service = world.addSystem(std::make_unique<OnlineService>(
+      world, std::make_unique<SqliteOnlineBackend>(SqliteOnlineSettings{SqliteOnlineBackend::databasePathIn(world.dataDir()), "ana"}),
+      "app"));
+  auto& rec = world.createObject("R").add<OnlineRecorder>();
+  rec.initializeAsync();
+  service.writeLeaderboardEntry("HIGH", 121, false);
+  rec.read("HIGH", 5);
+  for (int i = 0; i < 20000 && service.pending() > 0; ++i) {
+    world.step(1.0f / 72.0f);
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  EXPECT_EQ(rec.journal, (std::vector<std::string>{"ready", "entries 1:ana=121"}));
+}
+
+}  // namespace
+}  // namespace tf
