@@ -74,7 +74,7 @@ Color AnimationClip::colorAt(float time) const {
   });
 }
 
-AnimationClipLoad parseAnimationClip(const Json& doc, std::string name, const std::string& file) {
+AnimationClipLoad parseAnimationClip(const Json& doc, std::string name) {
   auto clip = std::make_shared<AnimationClip>();
   clip->name = std::move(name);
   try {
@@ -99,17 +99,17 @@ AnimationClipLoad parseAnimationClip(const Json& doc, std::string name, const st
       clip->color = readKeys<Color>(c["keys"], "/color/keys", clip->length);
     }
   } catch (const ClipError& e) {
-    return {nullptr, file + ": " + (e.where.empty() ? "/" : e.where) + ": " + e.what};
+    return {nullptr, e.where, e.what};
   }
-  return {std::move(clip), {}};
+  return {std::move(clip), {}, {}};
 }
 
 AnimationClipLoad loadAnimationClip(const std::string& path, std::string name) {
   std::ifstream in(path);
-  if (!in) return {nullptr, path + ": cannot open the animation clip"};
+  if (!in) return {nullptr, "", "cannot open the animation clip"};
   Json doc = Json::parse(in, nullptr, false);
-  if (doc.is_discarded()) return {nullptr, path + ": not valid JSON"};
-  return parseAnimationClip(doc, std::move(name), path);
+  if (doc.is_discarded()) return {nullptr, "", "not valid JSON"};
+  return parseAnimationClip(doc, std::move(name));
 }
 
 }  // namespace tf

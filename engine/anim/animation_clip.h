@@ -59,11 +59,12 @@ using AnimationClipRef = AssetRef<AnimationClip>;
 
 struct AnimationClipLoad {
   std::shared_ptr<AnimationClip> clip;  // null when the file was refused
-  std::string error;                    // then: "FILE: /json/path: what is wrong"
+  std::string place;                    // then: where in the file, as a JSON pointer ("" for all of it)
+  std::string error;                    // and what is wrong there (the caller names the file)
 };
 
 AnimationClipLoad loadAnimationClip(const std::string& path, std::string name);
-// The same from a clip file's parsed text; `file` names it in errors.
-AnimationClipLoad parseAnimationClip(const Json& doc, std::string name, const std::string& file);
+// The same from a clip file's parsed text.
+AnimationClipLoad parseAnimationClip(const Json& doc, std::string name);
 
 }  // namespace tf

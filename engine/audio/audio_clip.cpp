@@ -7,10 +7,10 @@ namespace tf {
 AudioClipLoad loadAudioClip(const std::string& path, std::string name) {
   SF_INFO info{};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (!file) return {nullptr, path + ": not a readable WAV or OGG sound: " + sf_strerror(nullptr)};
+  if (!file) return {nullptr, std::string("not a readable WAV or OGG sound: ") + sf_strerror(nullptr)};
   if (info.channels < 1 || info.samplerate < 1) {
     sf_close(file);
-    return {nullptr, path + ": the sound has no channels or no sample rate"};
+    return {nullptr, "the sound has no channels or no sample rate"};
   }
   auto clip = std::make_shared<AudioClip>();
   clip->name = std::move(name);
@@ -21,7 +21,7 @@ AudioClipLoad loadAudioClip(const std::string& path, std::string name) {
   const int status = sf_error(file);
   const std::string reason = status ? sf_error_number(status) : "";
   sf_close(file);
-  if (status || read != info.frames) return {nullptr, path + ": the sound data is cut short or damaged" + (reason.empty() ? "" : ": " + reason)};
+  if (status || read != info.frames) return {nullptr, "the sound data is cut short or damaged" + (reason.empty() ? "" : ": " + reason)};
   clip->length = static_cast<float>(static_cast<double>(info.frames) / info.samplerate);
   return {std::move(clip), {}};
 }

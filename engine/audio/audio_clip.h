@@ -24,7 +24,7 @@ using AudioClipRef = AssetRef<AudioClip>;
 
 struct AudioClipLoad {
   std::shared_ptr<AudioClip> clip;  // null when the file was refused
-  std::string error;                // then: the file and what is wrong with it
+  std::string error;                // then: what is wrong with the file (the caller names the file)
 };
 
 // Reads and decodes a whole sound file (WAV or OGG Vorbis, through libsndfile).

@@ -12,8 +12,8 @@ struct AnimWorld {
 
   // Adds a clip from the text of a clip file.
   AnimationClipRef clip(const std::string& name, const char* text) {
-    AnimationClipLoad load = parseAnimationClip(Json::parse(text), name, name + ".json");
-    if (!load.clip) throw std::runtime_error(load.error);
+    AnimationClipLoad load = parseAnimationClip(Json::parse(text), name);
+    if (!load.clip) throw std::runtime_error(load.place + ": " + load.error);
     return {&world->assets().add<AnimationClip>(name, load.clip), name};
   }
   // A clip that moves x from 0 to `length` (1 unit per second).

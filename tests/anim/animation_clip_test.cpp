@@ -7,8 +7,8 @@ namespace tf {
 namespace {
 
 AnimationClip parse(const char* text) {
-  AnimationClipLoad load = parseAnimationClip(Json::parse(text), "Clip", "clip.json");
-  if (!load.clip) throw std::runtime_error(load.error);
+  AnimationClipLoad load = parseAnimationClip(Json::parse(text), "Clip");
+  if (!load.clip) throw std::runtime_error(load.place + ": " + load.error);
   return *load.clip;
 }
 
@@ -42,26 +42,28 @@ TEST(AnimationClip, KeysInterpolateAndHoldBeyondTheirEnds) {
 TEST(AnimationClip, RefusesBadFilesNamingTheSpot) {
   struct Case {
     const char* text;
+    const char* place;
     const char* error;
   };
   const Case cases[] = {
-      {R"({"wrap": "once"})", "clip.json: /length: the clip needs a length in seconds"},
-      {R"({"length": 1, "wrap": "pingpong"})", R"(clip.json: /wrap: expected one of "once", "loop", "hold")"},
-      {R"({"length": 1, "speed": 2})", "clip.json: /speed: unknown entry"},
-      {R"({"length": 1, "position": [{"time": 0, "value": [1, 2]}]})", "clip.json: /position/0/value: expected a list of 3 numbers"},
+      {R"({"wrap": "once"})", "/length", "the clip needs a length in seconds"},
+      {R"({"length": 1, "wrap": "pingpong"})", "/wrap", R"(expected one of "once", "loop", "hold")"},
+      {R"({"length": 1, "speed": 2})", "/speed", "unknown entry"},
+      {R"({"length": 1, "position": [{"time": 0, "value": [1, 2]}]})", "/position/0/value", "expected a list of 3 numbers"},
       {R"({"length": 1, "scale": [{"time": 0.5, "value": [1, 1, 1]}, {"time": 0.2, "value": [1, 1, 1]}]})",
-       "clip.json: /scale/1/time: keys must be in time order"},
-      {R"({"length": 1, "rotation": [{"time": 3, "value": [0, 0, 0]}]})", "clip.json: /rotation/0/time: a key must lie within the clip"},
-      {R"({"length": 1, "rotation": []})", "clip.json: /rotation: a channel needs at least one key"},
-      {R"({"length": 1, "color": {"keys": []}})", "clip.json: /color: expected {\"property\""},
+       "/scale/1/time", "keys must be in time order"},
+      {R"({"length": 1, "rotation": [{"time": 3, "value": [0, 0, 0]}]})", "/rotation/0/time", "a key must lie within the clip"},
+      {R"({"length": 1, "rotation": []})", "/rotation", "a channel needs at least one key"},
+      {R"({"length": 1, "color": {"keys": []}})", "/color", "expected {\"property\""},
   };
   for (const Case& c : cases) {
-    AnimationClipLoad load = parseAnimationClip(Json::parse(c.text), "Clip", "clip.json");
+    AnimationClipLoad load = parseAnimationClip(Json::parse(c.text), "Clip");
     EXPECT_FALSE(load.clip) << c.text;
+    EXPECT_EQ(load.place, c.place) << c.text;
     EXPECT_EQ(load.error.rfind(c.error, 0), 0u) << load.error;
   }
   AnimationClipLoad missing = loadAnimationClip("/nonexistent/Spin.json", "Spin");
-  EXPECT_EQ(missing.error, "/nonexistent/Spin.json: cannot open the animation clip");
+  EXPECT_EQ(missing.error, "cannot open the animation clip");
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST(AudioClip, RefusesFilesThatAreNotSound) {
   for (const fs::path& bad : {text, empty, missing}) {
     AudioClipLoad load = loadAudioClip(bad.string(), "Bad");
     EXPECT_FALSE(load.clip) << bad;
-    EXPECT_NE(load.error.find(bad.string() + ": not a readable WAV or OGG sound"), std::string::npos) << load.error;
+    EXPECT_EQ(load.error.rfind("not a readable WAV or OGG sound: ", 0), 0u) << load.error;
   }
 }
 
