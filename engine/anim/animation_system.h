@@ -2,7 +2,8 @@
 // Step 6 of the frame: animation players, animation controllers and particle systems advance by
 // the frame time (game time: at a time scale of 0 they stand still) and the animated poses are
 // written into the objects' local transforms. Components are on its lists while they are active
-// and enabled, so add the system before the scene is built.
+// and enabled, so add the system before the scene is built; in a world without one they keep
+// their state but time stands still for them.
 //
 // Animated colour properties go through the colour writer, which the render side installs; without
 // one they are sampled and left unused.

@@ -14,11 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratchDir() {
-  fs::path dir = fs::temp_directory_path() / ("tidefire_audio_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir;
-}
+// A folder of its own for each test, gone when the test ends.
+struct ScratchDir {
+  fs::path path = fs::temp_directory_path() / ("tidefire_audio_" + std::to_string(::getpid()));
+  ScratchDir() { fs::create_directories(path); }
+  ~ScratchDir() { fs::remove_all(path); }
+};
 
 // Writes `frames` frames of a 440 Hz sine at half scale on every channel.
 void writeSine(const fs::path& path, int format, int channels, int rate, int frames) {
@@ -47,7 +48,8 @@ class LoadsSoundFile : public ::testing::TestWithParam<SoundFile> {};
 
 TEST_P(LoadsSoundFile, KeepsLengthLayoutAndSamples) {
   const SoundFile& s = GetParam();
-  const fs::path path = scratchDir() / s.file;
+  ScratchDir dir;
+  const fs::path path = dir.path / s.file;
   writeSine(path, s.format, s.channels, s.rate, s.frames);
 
   AudioClipLoad load = loadAudioClip(path.string(), "Blast");
@@ -68,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, LoadsSoundFile,
                                            SoundFile{"stereo.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 44100, 44100}));
 
 TEST(AudioClip, RefusesFilesThatAreNotSound) {
-  const fs::path dir = scratchDir();
+  ScratchDir scratch;
+  const fs::path& dir = scratch.path;
   const fs::path text = dir / "notes.wav";
   std::ofstream(text) << "these are not the samples you are looking for";
   const fs::path empty = dir / "empty.ogg";
