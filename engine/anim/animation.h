@@ -11,8 +11,9 @@
 //   blended keys are then written into the object's local transform. At its end a "once" clip
 //   stops and rewinds (its last pose stays), a "loop" clip starts over, a "hold" clip stays at
 //   its end and counts as playing.
-// Asking for a state the player does not have is a scene error. Starts and cross-fades reach the
-// run's events ("animation-play", "animation-crossfade") with the object and the clip.
+// Asking for the state of, playing or cross-fading a clip the player does not have is a scene
+// error (isPlaying answers false). Starts and cross-fades reach the run's events
+// ("animation-play", "animation-crossfade") with the object and the clip.
 #include <string>
 #include <string_view>
 #include <vector>
