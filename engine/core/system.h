@@ -12,6 +12,9 @@ class System {
   virtual void physics(World&) {}         // step 2: bodies move, contacts are delivered
   virtual void animate(World&) {}         // step 6: animation players, controllers, particles
   virtual void present(World&) {}         // step 9: render and audio backends read the scene
+  // After every component has heard of the application's pause or quit.
+  virtual void applicationPause(World&, bool /*paused*/) {}
+  virtual void applicationQuit(World&) {}
 };
 
 }  // namespace tf

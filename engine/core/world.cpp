@@ -478,6 +478,7 @@ void World::notifyPause(bool paused) {
   for (size_t i = 0; i < count; ++i)
     if (Component* c = components_[i]; c && c->isActiveAndEnabled())
       guarded(*c, "application pause", [c, paused] { c->applicationPause(paused); });
+  for (auto& s : systems_) s.system->applicationPause(*this, paused);
 }
 
 void World::notifyQuit() {
@@ -485,6 +486,7 @@ void World::notifyQuit() {
   for (size_t i = 0; i < count; ++i)
     if (Component* c = components_[i]; c && c->isActiveAndEnabled())
       guarded(*c, "application quit", [c] { c->applicationQuit(); });
+  for (auto& s : systems_) s.system->applicationQuit(*this);
 }
 
 }  // namespace tf
