@@ -1,12 +1,45 @@
 #include "match/match_types.h"
 
+#include "engine/anim/particle_system.h"
 #include "engine/core/type_registry.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "match/in_zone_spawn.h"
 #include "match/spawn_event.h"
 #include "match/timed_removal.h"
 
 namespace tf {
 
 void registerMatchTypes() {
+  registry()
+      .type<InZoneSpawn>("InZoneSpawn")
+      .field("Objects", &InZoneSpawn::Objects)
+      .field("Player", &InZoneSpawn::Player)
+      .field("NumKills", &InZoneSpawn::NumKills)
+      .field("k", &InZoneSpawn::k)
+      .field("Extensions", &InZoneSpawn::Extensions)
+      .field("Part", &InZoneSpawn::Part)
+      .field("Supports", &InZoneSpawn::Supports)
+      .field("FogFading", &InZoneSpawn::FogFading)
+      .field("FadingTime", &InZoneSpawn::FadingTime)
+      .field("GettingScores", &InZoneSpawn::GettingScores)
+      .field("CurrentPoints", &InZoneSpawn::CurrentPoints)
+      .field("WantedPoints", &InZoneSpawn::WantedPoints)
+      .field("NewPoint", &InZoneSpawn::NewPoint)
+      .field("GettingText", &InZoneSpawn::GettingText)
+      .field("KillingText", &InZoneSpawn::KillingText)
+      .field("PointsText", &InZoneSpawn::PointsText)
+      .field("ShowKilling", &InZoneSpawn::ShowKilling)
+      .field("Energy", &InZoneSpawn::Energy)
+      .field("Target", &InZoneSpawn::Target)
+      .field("Alert", &InZoneSpawn::Alert)
+      .field("FadeInPanel", &InZoneSpawn::FadeInPanel)
+      .field("EnergyTime", &InZoneSpawn::EnergyTime)
+      .field("MaxEnergyTime", &InZoneSpawn::MaxEnergyTime)
+      .field("game_over", &InZoneSpawn::game_over)
+      .field("Break", &InZoneSpawn::Break)
+      .field("SpawnTime", &InZoneSpawn::SpawnTime);
+
   registry().type<KillTimer>("KillTimer").field("killDelay", &KillTimer::killDelay).field("killTimer", &KillTimer::killTimer);
   registry().type<Destroying>("Destroying").field("TimeDestroy", &Destroying::TimeDestroy);
   registry()
