@@ -1,5 +1,8 @@
 #include "app/setup.h"
 
+#include "engine/anim/anim_types.h"
+#include "engine/anim/animation_clip.h"
+#include "engine/anim/animation_system.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/audio_types.h"
@@ -7,19 +10,23 @@
 #include "engine/data/content.h"
 #include "engine/data/data_error.h"
 #include "engine/data/data_types.h"
-#include "engine/input/input_backend.h"
 #include "engine/input/input_state.h"
 #include "engine/input/input_types.h"
+#include "engine/online/online_service.h"
 #include "engine/online/online_types.h"
+#include "engine/online/sqlite_online_backend.h"
+#include "engine/physics/physics_types.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/renderer.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
 #include "engine/xr/headset.h"
-#include "engine/xr/headset_backend.h"
 #include "engine/xr/xr_types.h"
 #include "match/match_types.h"
 #include "menus/menus_types.h"
 #include "scenery/scenery_types.h"
+#include "scores/scores_types.h"
 
 namespace tf {
 
@@ -29,9 +36,16 @@ void registerAllTypes() {
     if (!load.clip) throw DataError(path, "", load.error);
     assets.add<AudioClip>(name, load.clip);
   });
+  registerAssetLoader("animations", {".json"}, [](Assets& assets, const std::string& path, const std::string& name) {
+    AnimationClipLoad load = loadAnimationClip(path, name);
+    if (!load.clip) throw DataError(path, load.place, load.error);
+    assets.add<AnimationClip>(name, load.clip);
+  });
   registerCoreTypes();
   registerDataTypes();
+  registerPhysicsTypes();
   registerAudioTypes();
+  registerAnimTypes();
   registerRenderTypes();
   registerUiTypes();
   registerInputTypes();
@@ -40,14 +54,25 @@ void registerAllTypes() {
   registerSceneryTypes();
   registerMatchTypes();
   registerMenusTypes();
+  registerScoresTypes();
 }
 
-void installHeadlessSystems(World& world) {
-  // Input first, so that headset handlers already see this frame's controllers.
-  world.addSystem(std::make_unique<InputState>(std::make_unique<ScriptedInput>()));
-  world.addSystem(std::make_unique<Headset>(std::make_unique<ScriptedHeadset>()));
+void installHeadlessSystems(World& world, Backends b) {
+  // Step 1 in this order: input first, so that headset handlers already see this frame's
+  // controllers; then headset events; then online results.
+  world.addSystem(std::make_unique<InputState>(b.input ? std::move(b.input) : std::make_unique<ScriptedInput>()));
+  world.addSystem(std::make_unique<Headset>(b.headset ? std::move(b.headset) : std::make_unique<ScriptedHeadset>()));
+  if (!b.online)
+    b.online = std::make_unique<SqliteOnlineBackend>(
+        SqliteOnlineSettings{SqliteOnlineBackend::databasePathIn(world.dataDir()), b.userName});
+  world.addSystem(std::make_unique<OnlineService>(world, std::move(b.online)));
+  world.addSystem(std::make_unique<PhysicsWorld>());
+  // Colour keys of animation clips write the renderer's own material copy.
+  useAnimation(world).setColorWriter([](GameObject& o, const std::string& property, Color c) {
+    if (auto* r = o.get<Renderer>()) r->setColor(property, c);
+  });
   world.addSystem(std::make_unique<RenderSettings>());
-  useHeadlessAudio(world);
+  useHeadlessAudio(world, b.keepSoundRecords);
 }
 
 std::string defaultBuildList() { return std::string(TIDEFIRE_CONTENT_DIR) + "/build.json"; }

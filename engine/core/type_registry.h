@@ -123,6 +123,19 @@ class TypeBuilder {
     return *this;
   }
 
+  // A value the scenario runner can watch but scene data cannot set, read through `get`:
+  //   .watch("isPlaying", [](const AudioSource& s) { return s.isPlaying(); })
+  template <class Get>
+  TypeBuilder& watch(const char* name, Get get) {
+    using V = std::remove_cvref_t<std::invoke_result_t<Get, const T&>>;
+    FieldInfo& f = info_.fields.emplace_back();
+    f.name = name;
+    f.kind = FieldCodec<V>::kind() + ", read-only";
+    f.read = [](Component*, const Json&, const Resolver&, std::string& err) { return err = "is read-only", false; };
+    f.write = [get](const Component& c) { return FieldCodec<V>::write(get(static_cast<const T&>(c))); };
+    return *this;
+  }
+
   TypeBuilder& op(const char* name, void (T::*fn)()) {
     info_.ops.push_back({name, ArgKind::None, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }});
     return *this;
