@@ -1,13 +1,15 @@
 // tidefire: the game's executable.
-//   tidefire run ...      the scenario runner (see tidefire run --help)
-//   tidefire              plays: for now the demo scene headless
-#include <cstring>
+//   tidefire                          plays (headless autoplay where there is no picture backend)
+//   tidefire --headless --autoplay    the main job: matches played by the autoplay player
+//   tidefire run ...                  the scenario runner (tidefire run --help)
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/game.h"
 #include "app/runner.h"
-#include "app/setup.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -18,9 +20,16 @@ int main(int argc, char** argv) {
     }
     return tf::runScenario({args.begin() + 1, args.end()}, std::cout, std::cerr);
   }
-  if (args.empty())
-    return tf::runScenario({"--build", tf::defaultBuildList(), "--seconds", "5", "--watch", "time.clock"}, std::cout,
-                           std::cerr);
-  std::cerr << "usage: tidefire [run ...]\n" << tf::scenarioUsage();
-  return 2;
+  tf::GameOptions options;
+  std::string error;
+  if (!tf::parseGameOptions(args, options, error)) {
+    std::cerr << "tidefire: " << error << "\n"
+              << "usage: tidefire [--headless --autoplay] [--matches N] [--quick] [--seed N] [--data-dir DIR]"
+                 " [--user-name NAME]\n       tidefire run ...\n";
+    return 2;
+  }
+  options.progressInPlace = isatty(STDERR_FILENO);
+  const tf::GameSummary summary = tf::playHeadless(options, std::cerr);
+  tf::printSummary(summary, std::cout);
+  return summary.quitCleanly ? 0 : 1;
 }

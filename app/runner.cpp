@@ -152,8 +152,7 @@ int runScenario(const std::vector<std::string>& args, std::ostream& out, std::os
     if (!o.build.empty() || std::ifstream(buildFile)) list = readBuildList(buildFile);
     if (!o.scene.empty()) list.scenes = {o.scene};
     loadAssets(world, list);
-    std::vector<std::shared_ptr<SceneDesc>> scenes;
-    for (const std::string& file : list.scenes) scenes.push_back(loadSceneFile(file, world.assets()));
+    auto scenes = loadScenes(world, list);
     if (scenes.empty()) throw UsageError(buildFile + " names no scenes");
     for (const std::string& s : o.sets) applySet(s, scenes, world.assets());
     world.setBuildList({scenes.begin(), scenes.end()});

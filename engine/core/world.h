@@ -51,6 +51,7 @@ class World {
   const Time& time() const { return time_; }
   Random& random() { return random_; }
   Assets& assets() { return assets_; }
+  const Assets& assets() const { return assets_; }
   Events& events() { return events_; }
   const std::string& dataDir() const { return dataDir_; }
 

@@ -86,12 +86,17 @@ void loadAssets(World& world, const BuildList& list) {
   for (auto& t : templates) checkTemplateFields(*t, assets);
 }
 
+std::vector<std::shared_ptr<SceneDesc>> loadScenes(const World& world, const BuildList& list) {
+  std::vector<std::shared_ptr<SceneDesc>> scenes;
+  for (const std::string& file : list.scenes) scenes.push_back(loadSceneFile(file, world.assets()));
+  return scenes;
+}
+
 void loadContent(World& world, const std::string& buildListPath) {
   const BuildList list = readBuildList(buildListPath);
   loadAssets(world, list);
-  std::vector<std::shared_ptr<const SceneDesc>> scenes;
-  for (const std::string& file : list.scenes) scenes.push_back(loadSceneFile(file, world.assets()));
-  world.setBuildList(std::move(scenes));
+  auto scenes = loadScenes(world, list);
+  world.setBuildList({scenes.begin(), scenes.end()});
 }
 
 }  // namespace tf

@@ -32,5 +32,8 @@ BuildList readBuildList(const std::string& path);  // DataError on failure
 void loadContent(World& world, const std::string& buildListPath);
 // Loads the asset folders of a build list only (a scenario run of a single scene file uses them).
 void loadAssets(World& world, const BuildList& list);
+// Reads and checks the build list's scenes against the world's assets, for a caller that adjusts
+// them (overrides of configured fields) before World::setBuildList.
+std::vector<std::shared_ptr<SceneDesc>> loadScenes(const World& world, const BuildList& list);
 
 }  // namespace tf

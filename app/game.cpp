@@ -1,0 +1,150 @@
+#include "app/game.h"
+
+#include <charconv>
+#include <cmath>
+#include <iomanip>
+#include <ostream>
+
+#include "app/setup.h"
+#include "engine/autoplay/autoplay.h"
+#include "engine/data/content.h"
+#include "engine/data/scene_file.h"
+#include "engine/ui/text.h"
+#include "engine/ui/text3d.h"
+#include "match/in_zone_spawn.h"
+#include "scores/save_system.h"
+
+namespace tf {
+
+namespace {
+
+constexpr float kQuickEnergy = 60;          // s of energy in a quick match
+constexpr double kGameTimeCap = 4 * 3600;   // s: a run that has not quit by then has gone wrong
+constexpr double kProgressEvery = 10;       // s of game time between progress lines
+constexpr const char* kController = "/Player/CenterEyeAnchor";
+constexpr const char* kLeaderboard = "Leaderboard";  // the menu's panel of leaderboard rows
+
+// Hits in the match so far: every completed goal (10, 20, 30 ...) plus those towards the current one.
+int matchHits(const InZoneSpawn& c) { return 5 * c.k * (c.k - 1) + c.NumKills; }
+
+void collectTexts(const Transform& t, std::vector<std::string>& out) {
+  for (auto& c : t.object().components()) {
+    if (c->removed()) continue;
+    if (auto* text = dynamic_cast<const Text*>(c.get())) out.push_back(text->text);
+    if (auto* text = dynamic_cast<const Text3D*>(c.get())) out.push_back(text->text);
+  }
+  for (const Transform* child : t.children()) collectTexts(*child, out);
+}
+
+int bestInProfile(World& world) { return SaveSystem::of(world).GetInt(u"cubeCount"); }
+
+}  // namespace
+
+bool parseGameOptions(const std::vector<std::string>& args, GameOptions& o, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return error = a + " expects a value", false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless" || a == "--autoplay") continue;
+    if (a == "--quick") {
+      o.quick = true;
+    } else if (a == "--matches" || a == "--seed") {
+      if (!value(v)) return false;
+      uint64_t n = 0;
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (ec != std::errc() || end != v.data() + v.size() || (a == "--matches" && (n < 1 || n > 1000)))
+        return error = a + " expects a whole number" + (a == "--matches" ? " from 1 to 1000" : ""), false;
+      (a == "--matches" ? void(o.matches = static_cast<int>(n)) : void(o.seed = n));
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return false;
+    } else if (a == "--user-name") {
+      if (!value(o.userName)) return false;
+    } else {
+      return error = "unknown argument \"" + a + "\"", false;
+    }
+  }
+  return true;
+}
+
+GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
+  registerAllTypes();
+  World world(WorldOptions{.seed = o.seed, .dataDir = o.dataDir, .logToStderr = false});
+  Autoplay autoplay(world, AutoplaySettings{.matches = o.matches});
+  Backends backends;
+  backends.input = autoplay.makeInputBackend();
+  backends.headset = autoplay.makeHeadsetBackend();
+  backends.userName = o.userName;
+  installHeadlessSystems(world, std::move(backends));
+
+  // Warnings and errors still reach the developer; the game's chatter stays in the log.
+  world.log().addListener([&](const LogLine& l) {
+    if (l.level != LogLevel::Info) progress << (o.progressInPlace ? "\n" : "") << l.text << '\n';
+  });
+
+  const BuildList list = readBuildList(defaultBuildList());
+  loadAssets(world, list);
+  auto scenes = loadScenes(world, list);
+  if (o.quick)
+    for (auto& scene : scenes)
+      setSceneField(*scene, kController, "InZoneSpawn", 0, "MaxEnergyTime", kQuickEnergy, world.assets());
+  world.setBuildList({scenes.begin(), scenes.end()});
+
+  GameSummary summary;
+  world.openScene(0);
+  world.step(o.frameTime);  // the menu's set-up opens the profile
+  summary.bestBefore = bestInProfile(world);
+
+  Ref<InZoneSpawn> controller;
+  bool matchOver = true;
+  double nextProgress = 0;
+  while (!world.quitRequested() && world.time().clock < kGameTimeCap) {
+    world.step(o.frameTime);
+    if (!controller) {
+      GameObject* anchor = world.findPath(kController);
+      controller = anchor ? anchor->get<InZoneSpawn>() : nullptr;
+      if (controller) {
+        matchOver = false;
+        nextProgress = 0;
+      }
+    }
+    InZoneSpawn* c = controller.get();
+    if (!c || matchOver) continue;
+    const MatchResult now{c->SpawnTime, matchHits(*c), static_cast<int>(std::floor(c->CurrentPoints))};
+    if (c->game_over) {
+      matchOver = true;
+      summary.matches.push_back(now);
+    }
+    if (c->game_over || now.matchTime >= nextProgress || o.progressInPlace) {
+      if (!o.progressInPlace) nextProgress = std::floor(now.matchTime / kProgressEvery) * kProgressEvery + kProgressEvery;
+      progress << (o.progressInPlace ? "\r" : "") << "match " << summary.matches.size() + (c->game_over ? 0 : 1)
+               << "  time " << std::fixed << std::setprecision(1) << now.matchTime << " s  energy "
+               << std::max(0.0f, c->EnergyTime) << " s  hits " << now.hits << "  score " << now.score
+               << (c->game_over ? "  game over" : "") << (o.progressInPlace && !c->game_over ? "   " : "\n")
+               << std::flush;
+    }
+  }
+  summary.quitCleanly = world.quitRequested() && autoplay.quitClicked();
+  world.notifyQuit();  // the profile is written here
+  summary.bestAfter = bestInProfile(world);
+  if (GameObject* rows = world.find(kLeaderboard)) collectTexts(rows->transform(), summary.leaderboardRows);
+  summary.sceneErrors = world.sceneErrors();
+  summary.gameSeconds = world.time().clock;
+  return summary;
+}
+
+void printSummary(const GameSummary& s, std::ostream& out) {
+  for (size_t i = 0; i < s.matches.size(); ++i)
+    out << "match " << i + 1 << ": " << std::fixed << std::setprecision(1) << s.matches[i].matchTime << " s, "
+        << s.matches[i].hits << " hits, score " << s.matches[i].score << '\n';
+  out << "best score: " << s.bestBefore << " before, " << s.bestAfter << " after\n";
+  out << "leaderboard:\n";
+  for (const std::string& row : s.leaderboardRows) out << "  " << row << '\n';
+  if (!s.quitCleanly) out << "the run did not end through the quit button\n";
+  if (s.sceneErrors) out << s.sceneErrors << " scene errors (see the log lines above)\n";
+}
+
+}  // namespace tf

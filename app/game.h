@@ -1,0 +1,49 @@
+#pragma once
+// The main job: the game played from the menu, headless, by the autoplay player.
+//
+//   tidefire --headless --autoplay [--matches N] [--quick] [--seed N] [--data-dir DIR] [--user-name NAME]
+//
+// Plays N matches (default 1) from the menu and quits through the menu's quit button. --quick
+// lowers the energy capacity to a minute so a match takes about a minute of game time. While it
+// runs, a progress line goes to stderr (rewritten in place on a terminal, one line every ten
+// game seconds elsewhere); at the end a summary goes to stdout.
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace tf {
+
+struct GameOptions {
+  int matches = 1;
+  bool quick = false;
+  uint64_t seed = 1;
+  std::string dataDir;   // empty: the user's data directory
+  std::string userName;  // the local leaderboard's user; empty: the login name
+  float frameTime = 1.0f / 72.0f;  // s of real time per frame
+  bool progressInPlace = false;    // rewrite the progress line (a terminal)
+};
+
+struct MatchResult {
+  float matchTime = 0;  // s of game time
+  int hits = 0;
+  int score = 0;
+};
+
+struct GameSummary {
+  std::vector<MatchResult> matches;
+  int bestBefore = 0;
+  int bestAfter = 0;
+  std::vector<std::string> leaderboardRows;  // as the menu shows them
+  bool quitCleanly = false;                  // through the menu's quit button
+  int sceneErrors = 0;
+  double gameSeconds = 0;
+};
+
+// Parses the main job's arguments; false with `error` set for a bad one.
+bool parseGameOptions(const std::vector<std::string>& args, GameOptions& options, std::string& error);
+
+GameSummary playHeadless(const GameOptions& options, std::ostream& progress);
+void printSummary(const GameSummary& summary, std::ostream& out);
+
+}  // namespace tf
