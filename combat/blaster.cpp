@@ -1,0 +1,35 @@
+#include "combat/blaster.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/world.h"
+#include "engine/input/input_state.h"
+#include "engine/physics/body.h"
+#include "engine/physics/collision.h"
+
+namespace tf {
+
+void Blaster::everyFrame() {
+  if (InputState::of(world()).indexTrigger(hand_) < kTriggerHeld) return;
+  queueTime += world().time().delta;
+  if (queueTime < kShotInterval) return;
+
+  object().require<AudioSource>().playOneShot(blast, 1);
+  const Transform& muzzle = Spawner->transform();
+  GameObject& shot = world().clone(*Bullet, muzzle.position(), muzzle.rotation());
+  // The bullet keeps the muzzle's turn but flies where the blaster points.
+  shot.require<Body>().velocity = transform().rotation() * kForward * kBulletSpeed;
+  queueTime = 0;
+}
+
+void Bullet::everyFrame() {
+  TimeDestroy += world().time().delta;
+  if (TimeDestroy >= kBulletLife) world().removeAtEndOfFrame(object());
+}
+
+void Bullet::collisionContact(const Collision& contact) {
+  const ContactPoint& first = contact.contacts.front();
+  world().clone(*explosionTemplate, first.point, fromToRotation(kUp, first.normal));
+  world().removeAtEndOfFrame(object());
+}
+
+}  // namespace tf

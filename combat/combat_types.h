@@ -1,0 +1,6 @@
+#pragma once
+namespace tf {
+// Registers the weapons and targets (blasters, bullets, destructible targets, flowers, bonus
+// spheres) for scene data, with every configured field. Registering again replaces them.
+void registerCombatTypes();
+}  // namespace tf
