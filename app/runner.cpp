@@ -13,6 +13,7 @@
 #include "engine/data/content.h"
 #include "engine/data/data_error.h"
 #include "engine/data/scene_file.h"
+#include "engine/online/online_script.h"
 
 namespace tf {
 
@@ -32,6 +33,7 @@ struct Options {
   std::vector<std::string> sets;
   std::vector<std::string> watches;
   std::string dataDir;
+  std::string online;
   bool quitAtEnd = false;
 };
 
@@ -66,6 +68,7 @@ Options parseArgs(const std::vector<std::string>& args) {
     else if (a == "--set") o.sets.push_back(value());
     else if (a == "--watch") o.watches.push_back(value());
     else if (a == "--data-dir") o.dataDir = value();
+    else if (a == "--online") o.online = value();
     else if (a == "--quit-at-end") o.quitAtEnd = true;
     else throw UsageError("unknown argument \"" + a + "\"");
   }
@@ -126,7 +129,7 @@ void print(std::ostream& out, const Line& line) { out << line.dump() << '\n'; }
 const char* scenarioUsage() {
   return "usage: tidefire run (--scene FILE | --build FILE) [--frames N | --seconds S] [--dt SECONDS] [--seed N]\n"
          "                    [--input FILE] [--set PATH=VALUE ...] [--watch PATH ...] [--content BUILDLIST]\n"
-         "                    [--data-dir DIR] [--quit-at-end]\n";
+         "                    [--data-dir DIR] [--online SCRIPT] [--quit-at-end]\n";
 }
 
 int runScenario(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -144,7 +147,16 @@ int runScenario(const std::vector<std::string>& args, std::ostream& out, std::os
     const Timeline timeline = readTimeline(o.input);
 
     World world(WorldOptions{.seed = o.seed, .dataDir = o.dataDir, .logToStderr = false});
-    installHeadlessSystems(world);
+    Backends backends;
+    backends.keepSoundRecords = false;
+    if (!o.online.empty()) {
+      try {
+        backends.online = loadOnlineScript(std::filesystem::path(o.online));
+      } catch (const OnlineScriptError& e) {
+        throw UsageError(std::string("--online: ") + e.what());
+      }
+    }
+    installHeadlessSystems(world, std::move(backends));
 
     // Assets from the build list (or the game's content for a single scene), then the scenes.
     const std::string buildFile = !o.build.empty() ? o.build : !o.content.empty() ? o.content : defaultBuildList();
