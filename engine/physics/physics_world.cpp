@@ -58,9 +58,11 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderId> inside;    // trigger volumes its path touched in the previous sub-step
     std::vector<ColliderId> touching;  // solids it struck in the previous sub-step
   };
-  struct TriggerHit {
+  struct SweepHit {
     ColliderId collider;
-    float fraction;  // along the swept segment
+    float fraction;        // along the swept motion
+    ContactPoint contact;  // sweeps only
+    bool blocks;           // a solid in the way of a body that solids stop
   };
 
   // Which colliders one body's sweep looks for.
@@ -78,33 +80,31 @@ struct PhysicsWorld::Impl {
       return !isWithin(c->object(), *self);
     }
   };
-  struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
-    ClosestSweep(const btVector3& from, const btVector3& to, Filter f)
-        : ClosestConvexResultCallback(from, to), filter(f) {
-      m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return ConvexResultCallback::needsCollision(proxy) && filter.accepts(proxy);
-    }
-    Filter filter;
-  };
+  // Every collider the swept shape meets along the whole motion, not just the nearest.
   struct EverySweepHit : btCollisionWorld::ConvexResultCallback {
-    EverySweepHit(std::vector<TriggerHit>& out, const Impl& impl, Filter f) : out(out), impl(impl), filter(f) {
+    EverySweepHit(std::vector<SweepHit>& out, const Impl& impl, Filter f, bool solidsBlock)
+        : out(out), impl(impl), filter(f), solidsBlock(solidsBlock) {
       m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       return ConvexResultCallback::needsCollision(proxy) && filter.accepts(proxy);
     }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
-      out.push_back({impl.idOf(r.m_hitCollisionObject), r.m_hitFraction});
-      return m_closestHitFraction;  // stays 1: every hit along the whole segment counts
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+      const ColliderId id = impl.idOf(r.m_hitCollisionObject);
+      const btVector3 normal =
+          normalInWorldSpace ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      // Bullet names it local, but a sweep's hit point is in world space.
+      out.push_back({id, r.m_hitFraction, {toVec(r.m_hitPointLocal), glm::normalize(toVec(normal))},
+                     solidsBlock && !impl.live(id)->isTrigger});
+      return m_closestHitFraction;  // stays 1: the whole motion is searched
     }
-    std::vector<TriggerHit>& out;
+    std::vector<SweepHit>& out;
     const Impl& impl;
     Filter filter;
+    bool solidsBlock;
   };
   struct Overlaps : btCollisionWorld::ContactResultCallback {
-    Overlaps(std::vector<TriggerHit>& out, const Impl& impl, Filter f, const btCollisionObject* self)
+    Overlaps(std::vector<SweepHit>& out, const Impl& impl, Filter f, const btCollisionObject* self)
         : out(out), impl(impl), filter(f), self(self) {
       m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
     }
@@ -114,10 +114,10 @@ struct PhysicsWorld::Impl {
     btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {
       const btCollisionObject* other = a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject();
-      out.push_back({impl.idOf(other), 0.0f});
+      out.push_back({impl.idOf(other), 0.0f, {}, false});
       return 0;
     }
-    std::vector<TriggerHit>& out;
+    std::vector<SweepHit>& out;
     const Impl& impl;
     Filter filter;
     const btCollisionObject* self;
@@ -251,7 +251,7 @@ struct PhysicsWorld::Impl {
   uint32_t nextSerial = 1;
 
   // One body's sub-step.
-  std::vector<TriggerHit> hits;
+  std::vector<SweepHit> hits;
   std::vector<ColliderId> touched;
   std::vector<ColliderId> struck;
 };
@@ -292,9 +292,10 @@ void PhysicsWorld::Impl::stepBody(World& w, BodySlot& b, Vec3 gravity, float h) 
   const btQuaternion btRotation = toBt(rotation);
   const Vec3 offset = rotation * (ownCollider.center * t.lossyScale());
   auto poseAt = [&](Vec3 position) { return btTransform(btRotation, toBt(position + offset)); };
-  const Filter triggerFilter{this, &body.object(), ownCollider.isTrigger ? Wanted::Everything : Wanted::Triggers};
-  const Filter solidFilter{this, &body.object(), Wanted::Solids};
   const bool stoppedBySolids = !kinematic && !ownCollider.isTrigger;
+  const Filter volumes{this, &body.object(), ownCollider.isTrigger ? Wanted::Everything : Wanted::Triggers};
+  const Filter along{this, &body.object(), stoppedBySolids ? Wanted::Everything : volumes.wanted};
+  const Filter solids{this, &body.object(), Wanted::Solids};
 
   touched.clear();
   struck.clear();
@@ -314,24 +315,16 @@ void PhysicsWorld::Impl::stepBody(World& w, BodySlot& b, Vec3 gravity, float h) 
     if (!live(own)) return After::LostCollider;
     return After::GoesOn;
   };
-  // Tells every volume met between `from` and `to` (or, standing still, every one it is in) that
-  // it was not in before, nearest first.
-  auto meetTriggers = [&](Vec3 from, Vec3 to, bool sweep) {
-    hits.clear();
-    if (sweep) {
-      EverySweepHit cb(hits, *this, triggerFilter);
-      world.convexSweepTest(mine.shape.get(), poseAt(from), poseAt(to), cb);
-      std::sort(hits.begin(), hits.end(), [](const TriggerHit& x, const TriggerHit& y) { return x.fraction < y.fraction; });
-    } else {
-      Overlaps cb(hits, *this, triggerFilter, &mine.object);
-      world.contactTest(&mine.object, cb);
-    }
-    for (const TriggerHit& hit : hits) {
-      if (contains(touched, hit.collider)) continue;
-      touched.push_back(hit.collider);
-      if (contains(b.inside, hit.collider)) continue;  // it was inside already
-      standAt(from + (to - from) * hit.fraction);
-      deliverTrigger(w, hit.collider, own);
+  // Tells the volumes of hits [first, last) that the body was not in before, in order; the body
+  // stands where it met each, no further than `reach` along `path`.
+  auto meetVolumes = [&](size_t first, size_t last, Vec3 path, float reach) {
+    for (size_t i = first; i < last; ++i) {
+      const ColliderId volume = hits[i].collider;
+      if (contains(touched, volume)) continue;
+      touched.push_back(volume);
+      if (contains(b.inside, volume)) continue;  // it was inside already
+      standAt(pos + path * std::min(hits[i].fraction, reach));
+      deliverTrigger(w, volume, own);
       if (const After a = afterHandlers(); a != After::GoesOn) return a;
     }
     return After::GoesOn;
@@ -341,45 +334,42 @@ void PhysicsWorld::Impl::stepBody(World& w, BodySlot& b, Vec3 gravity, float h) 
   const bool moved = glm::length(motion) >= kMinMove;
   if (!moved) {
     // Standing still: a volume that came to it, or was switched on around it, still counts.
-    after = meetTriggers(pos, pos, false);
-  } else {
-    for (int slide = 0; slide < kMaxSlides && glm::length(motion) >= kMinMove; ++slide) {
-      const float length = glm::length(motion);
-      float reach = 1;
-      ColliderId wall;
-      ContactPoint contact{};
-      if (stoppedBySolids) {
-        ClosestSweep cb(toBt(pos), toBt(pos + motion), solidFilter);
-        world.convexSweepTest(mine.shape.get(), poseAt(pos), poseAt(pos + motion), cb);
-        if (cb.hasHit()) {
-          reach = std::max(0.0f, cb.m_closestHitFraction - kSkin / length);
-          wall = idOf(cb.m_hitCollisionObject);
-          contact = {toVec(cb.m_hitPointWorld), glm::normalize(toVec(cb.m_hitNormalWorld))};
-        }
-      }
-      const Vec3 end = pos + motion * reach;
-      after = meetTriggers(pos, end, true);
-      if (after == After::LostCollider) pos += motion;  // without its collider nothing stops it
-      if (after != After::GoesOn) break;
-      pos = end;
-      if (wall.slot < 0) break;
+    hits.clear();
+    Overlaps cb(hits, *this, volumes, &mine.object);
+    world.contactTest(&mine.object, cb);
+    after = meetVolumes(0, hits.size(), motion, 0);
+  }
+  for (int slide = 0; moved && slide < kMaxSlides && glm::length(motion) >= kMinMove; ++slide) {
+    hits.clear();
+    EverySweepHit cb(hits, *this, along, stoppedBySolids);
+    world.convexSweepTest(mine.shape.get(), poseAt(pos), poseAt(pos + motion), cb);
+    std::sort(hits.begin(), hits.end(), [](const SweepHit& x, const SweepHit& y) { return x.fraction < y.fraction; });
+    // The nearest solid stops the body just short of it; the volumes before it are crossed.
+    const size_t wallAt = static_cast<size_t>(std::find_if(hits.begin(), hits.end(), [](const SweepHit& h) { return h.blocks; }) - hits.begin());
+    const bool blocked = wallAt < hits.size();
+    const SweepHit wall = blocked ? hits[wallAt] : SweepHit{};
+    const float reach = blocked ? std::max(0.0f, wall.fraction - kSkin / glm::length(motion)) : 1.0f;
+    after = meetVolumes(0, wallAt, motion, reach);
+    if (after == After::LostCollider) pos += motion;  // without its collider nothing stops it
+    if (after != After::GoesOn) break;
+    pos += motion * reach;
+    if (!blocked) break;
 
-      const bool fresh = !contains(struck, wall) && !contains(b.touching, wall);
-      if (!contains(struck, wall)) struck.push_back(wall);
-      if (fresh) {
-        standAt(pos);
-        deliverCollision(w, wall, own, contact);
-        after = afterHandlers();
-        if (after == After::LostCollider) pos += motion * (1 - reach);  // nothing stops it now
-        if (after != After::GoesOn) break;
-      }
-      motion *= 1 - reach;
-      if (!live(wall)) continue;  // the surface went away as it was struck: the body goes on
-      // The part of the motion into the surface is spent; the body slides on with the rest.
-      const Vec3 n = contact.normal;
-      body.velocity -= n * std::min(0.0f, glm::dot(body.velocity, n));
-      motion -= n * std::min(0.0f, glm::dot(motion, n));
+    const bool fresh = !contains(struck, wall.collider) && !contains(b.touching, wall.collider);
+    if (!contains(struck, wall.collider)) struck.push_back(wall.collider);
+    if (fresh) {
+      standAt(pos);
+      deliverCollision(w, wall.collider, own, wall.contact);
+      after = afterHandlers();
+      if (after == After::LostCollider) pos += motion * (1 - reach);  // nothing stops it now
+      if (after != After::GoesOn) break;
     }
+    motion *= 1 - reach;
+    if (!live(wall.collider)) continue;  // the surface went away as it was struck: the body goes on
+    // The part of the motion into the surface is spent; the body slides on with the rest.
+    const Vec3 n = wall.contact.normal;
+    body.velocity -= n * std::min(0.0f, glm::dot(body.velocity, n));
+    motion -= n * std::min(0.0f, glm::dot(motion, n));
   }
   if (after == After::BodyGone) return;
   if (!kinematic && after != After::Moved) t.setPosition(pos);  // a handler's placement wins
@@ -400,12 +390,12 @@ void PhysicsWorld::Impl::stepBody(World& w, BodySlot& b, Vec3 gravity, float h) 
   // whose sweep does not quite reach it.
   hits.clear();
   if (!b.touching.empty() && live(own)) {
-    Overlaps cb(hits, *this, solidFilter, &mine.object);
+    Overlaps cb(hits, *this, solids, &mine.object);
     cb.m_closestDistanceThreshold = kStillTouching;
     world.contactTest(&mine.object, cb);
   }
   std::erase_if(b.touching, [&](ColliderId id) {
-    return !live(id) || std::none_of(hits.begin(), hits.end(), [&](const TriggerHit& h) { return h.collider == id; });
+    return !live(id) || std::none_of(hits.begin(), hits.end(), [&](const SweepHit& h) { return h.collider == id; });
   });
   for (ColliderId id : struck)
     if (live(id) && !contains(b.touching, id)) b.touching.push_back(id);
@@ -423,9 +413,11 @@ void PhysicsWorld::physics(World& w) {
   const float h = dt / static_cast<float>(substeps);
   for (int s = 0; s < substeps; ++s) {
     impl_->syncAll();
-    const size_t count = impl_->bodies.size();  // bodies made by handlers wait for the next sub-step
-    for (size_t i = 0; i < count; ++i)
-      if (impl_->bodies[i].body) impl_->stepBody(w, impl_->bodies[i], gravity, h);
+    const uint32_t firstNew = impl_->nextSerial;  // bodies made by handlers wait for the next sub-step
+    for (size_t i = 0; i < impl_->bodies.size(); ++i) {  // handlers may add slots: no iterators
+      Impl::BodySlot& b = impl_->bodies[i];
+      if (b.body && b.serial < firstNew) impl_->stepBody(w, b, gravity, h);
+    }
   }
 }
 

@@ -5,8 +5,9 @@
 //
 //   world.addSystem(std::make_unique<PhysicsWorld>());  // before objects with colliders are made
 //
-// One step takes the frame time in sub-steps of at most 1/60 s; at time scale 0 nothing moves and
-// nothing is reported. In each sub-step:
+// One step takes the frame time in equal sub-steps of at most 1/60 s (at most 8 of them: a longer
+// frame takes longer sub-steps); at time scale 0 nothing moves and nothing is reported. In each
+// sub-step:
 //   1. every collider takes its object's pose, scale and layer;
 //   2. each body in turn moves: gravity and drag change its velocity, then its collider is swept
 //      from where the body is to where it goes. A solid collider in the way stops it at the
@@ -44,9 +45,9 @@ inline constexpr float kUnlimited = std::numeric_limits<float>::infinity();
 struct RayHit {
   GameObject* object = nullptr;
   Collider* collider = nullptr;
-  Vec3 point;      // world space
-  Vec3 normal;     // unit surface normal at `point`, facing the ray's origin side
-  float distance;  // units from the origin to `point`
+  Vec3 point;         // world space
+  Vec3 normal;        // unit surface normal at `point`, facing the ray's origin side
+  float distance = 0;  // units from the origin to `point`
 };
 
 class PhysicsWorld : public System {
