@@ -2,11 +2,34 @@
 
 #include "engine/core/type_registry.h"
 #include "menus/frame_rate_limiter.h"
+#include "menus/laser_pointer.h"
+#include "menus/pointer_button.h"
 #include "menus/scene_flow.h"
 
 namespace tf {
 
 void registerMenusTypes() {
+  // Buttons first: the pointer's reference field is named after their type.
+  registry()
+      .type<UiButton>("UiButton")
+      .field("Activate", &UiButton::Activate)
+      .field("m_Button", &UiButton::m_Button)
+      .field("AnimatorButton", &UiButton::AnimatorButton)
+      .op("EventButtonSelect", &UiButton::EventButtonSelect)
+      .op("EventButtonNormal", &UiButton::EventButtonNormal)
+      .op("EventButtonPress", &UiButton::EventButtonPress)
+      .op("EventButtonUnPress", &UiButton::EventButtonUnPress)
+      .op("EventButtonUnPressNotActive", &UiButton::EventButtonUnPressNotActive);
+  registry()
+      .type<Raycaster>("Raycaster")
+      .field("LaserBeamTransform", &Raycaster::LaserBeamTransform)
+      .field("LaserBeamDot", &Raycaster::LaserBeamDot)
+      .field("MaxLength", &Raycaster::MaxLength)
+      .field("length", &Raycaster::length)
+      .field("CurrentButton", &Raycaster::CurrentButton)
+      .field("isPress", &Raycaster::isPress)
+      .op("SetStatePointer", &Raycaster::SetStatePointer)
+      .op("IfButtonPress", &Raycaster::IfButtonPress);
   registry()
       .type<Sceneman>("Sceneman")
       .op("start", &Sceneman::start)

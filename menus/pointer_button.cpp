@@ -1,0 +1,45 @@
+#include "menus/pointer_button.h"
+
+#include "engine/core/game_object.h"
+
+namespace tf {
+
+void UiButton::beforeFirstFrame() {
+  if (!m_Button) {
+    m_Button = object().get<Button>();
+    m_Button.setField("m_Button");
+  }
+  if (Animator* animator = object().get<Animator>()) AnimatorButton = animator;
+}
+
+template <class PointerEvent>
+void UiButton::show(std::string Button::*trigger, PointerEvent pointerEvent) {
+  Button& button = m_Button.require();
+  if (Animator* animator = AnimatorButton.get())
+    animator->setTrigger(button.*trigger);
+  else
+    pointerEvent(button);
+}
+
+void UiButton::EventButtonSelect() {
+  show(&Button::highlightedTrigger, [](Button& b) { b.pointerEnter(); });
+}
+
+void UiButton::EventButtonNormal() {
+  show(&Button::normalTrigger, [](Button& b) { b.pointerExit(); });
+}
+
+void UiButton::EventButtonPress() {
+  show(&Button::pressedTrigger, [](Button& b) { b.pointerDown(PointerButton::Left); });
+}
+
+void UiButton::EventButtonUnPress() {
+  EventButtonUnPressNotActive();
+  Activate.invoke();
+}
+
+void UiButton::EventButtonUnPressNotActive() {
+  show(&Button::normalTrigger, [](Button& b) { b.pointerUp(PointerButton::Left); });
+}
+
+}  // namespace tf

@@ -1,0 +1,58 @@
+#include "tests/menus/menu_world.h"
+
+#include <stdexcept>
+
+#include "app/setup.h"
+#include "engine/anim/anim_types.h"
+#include "engine/anim/animation_system.h"
+#include "engine/input/input_state.h"
+#include "engine/physics/physics_types.h"
+#include "engine/physics/physics_world.h"
+#include "engine/xr/headset.h"
+
+namespace tf {
+
+void ClickLog::Click(std::string note) {
+  world().events().emit(world().time().frame, "click", {{"object", object().name}, {"note", note}});
+}
+
+MenuWorld::MenuWorld() {
+  registerPhysicsTypes();
+  registerAnimTypes();
+  registerAllTypes();
+  registry().type<ClickLog>("ClickLog").op("Click", &ClickLog::Click);
+
+  installHeadlessSystems(*world);
+  world->addSystem(std::make_unique<PhysicsWorld>());
+  useAnimation(*world);
+  input = &static_cast<ScriptedInput&>(InputState::of(*world).backend());
+  headset = &static_cast<ScriptedHeadset&>(Headset::of(*world).backend());
+
+  world->events().setListener([this](int64_t, const char* kind, const Json& fields) {
+    const std::string kindName = kind;
+    if (kindName == "pointer-event") {
+      const std::string path = fields["object"];
+      journal.push_back(path.substr(path.rfind('/') + 1) + " " + fields["event"].get<std::string>());
+    } else if (kindName == "animator-trigger") {
+      const std::string path = fields["object"];
+      journal.push_back(path.substr(path.rfind('/') + 1) + " trigger " + fields["trigger"].get<std::string>());
+    } else if (kindName == "click") {
+      const std::string note = fields["note"];
+      journal.push_back(fields["object"].get<std::string>() + " click" + (note.empty() ? "" : " " + note));
+    }
+  });
+}
+
+GameObject& MenuWorld::object(std::string_view path) const {
+  GameObject* found = world->findPath(path);
+  if (!found) throw std::runtime_error("no object " + std::string(path));
+  return *found;
+}
+
+std::vector<std::string> MenuWorld::take() {
+  std::vector<std::string> taken;
+  taken.swap(journal);
+  return taken;
+}
+
+}  // namespace tf
