@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Physics, TriggersInARow,
 
 struct PassCase {
   const char* name;
-  ColliderShape volume;  // a 1-unit sphere, or a box 0.01 thick and 2 high
+  ColliderShape volume;  // a 1-unit sphere, or a box (or hull) 0.01 thick and 2 high
   ColliderShape bullet;  // a 0.5-radius sphere, a unit box, or a capsule 2 high
   float offset;          // units above the volume's centre line
   bool hits;
@@ -56,6 +56,9 @@ TEST_P(PassingAVolume, GrazeCountsNearMissDoesNot) {
   v.setEnabled(false);  // shape fields are read on enabling
   v.shape = c.volume;
   v.radius = 1;
+  for (float x : {-0.005f, 0.005f})  // the hull is the box volume again, given by its corners
+    for (float y : {-1.0f, 1.0f})
+      for (float z : {-1.0f, 1.0f}) v.points.push_back({x, y, z});
   v.setEnabled(true);
   volume.transform().localScale = Vec3(c.volumeScale);
 
@@ -79,6 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Physics, PassingAVolume,
                                            PassCase{"SphereMissesBox", ColliderShape::Box, ColliderShape::Sphere, 1.55f, false},
                                            PassCase{"SphereGrazesSphere", ColliderShape::Sphere, ColliderShape::Sphere, 1.45f, true},
                                            PassCase{"SphereMissesSphere", ColliderShape::Sphere, ColliderShape::Sphere, 1.55f, false},
+                                           PassCase{"SphereGrazesHull", ColliderShape::ConvexHull, ColliderShape::Sphere, 1.45f, true},
+                                           PassCase{"SphereMissesHull", ColliderShape::ConvexHull, ColliderShape::Sphere, 1.55f, false},
                                            PassCase{"BoxGrazesBox", ColliderShape::Box, ColliderShape::Box, 1.45f, true},
                                            PassCase{"BoxMissesBox", ColliderShape::Box, ColliderShape::Box, 1.55f, false},
                                            PassCase{"CapsuleGrazesBox", ColliderShape::Box, ColliderShape::Capsule, 1.95f, true},
@@ -177,6 +182,18 @@ TEST_F(PhysicsTest, BulletWhoseColliderATargetRemovesFliesOnTouchingNothing) {
   EXPECT_NEAR(bullet.transform().position().x, 1000.0f / 72, 1e-3f);
   run(1);
   EXPECT_NEAR(bullet.get<Body>()->velocity.x, 1000, 1e-3f);
+}
+
+TEST_F(PhysicsTest, BodyWhoseColliderIsATriggerPassesSolidsAndBothSidesHearIt) {
+  GameObject& wall = boxAt("Wall", {10, 0, 0}, {1, 4, 4}, false);
+  GameObject& ghost = bulletAt({0, 0, 0}, {1000, 0, 0});
+  ghost.name = "Ghost";
+  ghost.get<Collider>()->isTrigger = true;
+  run(3);
+  EXPECT_EQ(probe(wall).triggers, Names{"Ghost"});
+  EXPECT_EQ(probe(ghost).triggers, Names{"Wall"});
+  EXPECT_TRUE(probe(wall).collisions.empty());
+  EXPECT_GT(ghost.transform().position().x, 40);
 }
 
 TEST_F(PhysicsTest, KinematicPathCountsAndAVolumeSwitchedOnAroundAStillBodyCounts) {
