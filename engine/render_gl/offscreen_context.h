@@ -1,0 +1,22 @@
+#pragma once
+// An OpenGL 3.3 core context without any display: EGL's surfaceless platform (Mesa's llvmpipe
+// where there is no GPU). It draws only into framebuffer objects (render_target.h).
+#include <epoxy/egl.h>
+
+namespace tf {
+
+class OffscreenContext {
+ public:
+  OffscreenContext();  // current on return; throws std::runtime_error saying what is missing
+  ~OffscreenContext();
+  OffscreenContext(const OffscreenContext&) = delete;
+  OffscreenContext& operator=(const OffscreenContext&) = delete;
+
+  void makeCurrent();
+
+ private:
+  EGLDisplay display_ = EGL_NO_DISPLAY;
+  EGLContext context_ = EGL_NO_CONTEXT;
+};
+
+}  // namespace tf

@@ -1,0 +1,103 @@
+#pragma once
+// One frame of the picture as plain data, read from the world in a single pass over its
+// components (readScene), then handed to the GPU (gl_renderer.h). Keeping the two apart lets the
+// reading be tested and measured without a GPU.
+//
+// What is drawn, and how the scene says it:
+//   - A Renderer (shown while it is active and enabled) draws its shape once per material.
+//     "_Color" makes an opaque, lit surface of that colour; "_TintColor" a transparent, unlit one
+//     (tint × "_Color"); "_OutlineColor" an outline around the shape; a material with none of
+//     them a plain white surface. "_MainTex" lays the pattern texture over the surface, moved by
+//     its offset (in texture repeats). A renderer without materials draws white.
+//   - Text and Text3D write their text in their object's x-y plane, centred on the object, read
+//     from the side their forward axis points away from; one em is one unit of the object.
+//   - An Image is a rectangle in the same plane, 1 × 1 units, cut from the left to its fill
+//     amount when it is a filled image.
+//   - A ParticleSystem's live particles are camera-facing round sprites, 1 unit across and
+//     fading out over their lifetime.
+//   - On an object with a text, an image or a particle system, a Renderer is that element's
+//     look rather than a shape of its own: its first material's "_Color" × "_TintColor" colours
+//     it, and its size gives the rectangle of an image (x, y) and the particles' width (x).
+//   - The main camera looks from its object along +z; the scene fog (exponential squared)
+//     blends shapes and particles towards its colour with distance, and the background is the
+//     fog colour while there is fog.
+//   - Opaque shapes first, batched by shape; then everything transparent (tinted shapes,
+//     particles, images, texts) from back to front, a text just after the panel it lies on.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "engine/core/math.h"
+#include "engine/render_gl/font_atlas.h"
+#include "engine/render_gl/shape_mesh.h"
+
+namespace tf {
+
+class World;
+
+// The background without fog: deep water.
+inline constexpr Color kClearColor{0.02f, 0.07f, 0.13f, 1};
+
+// One shape drawn with one material: the layout of the GPU's per-instance data.
+struct ShapeInstance {
+  static constexpr float kTextured = 1, kUnlit = 2;  // flags, added up in params.z
+  glm::mat4 model;
+  glm::vec4 color;
+  glm::vec4 params;  // texture offset x, y (repeats); flags; outline width (scene units)
+};
+
+struct Sprite {
+  Vec3 position;   // world
+  float size;      // scene units across
+  glm::vec4 color;
+};
+
+// One text or image: its glyph rectangles (em units of its plane) and where the plane stands.
+struct QuadBatch {
+  glm::mat4 model;
+  glm::vec4 color;
+  uint32_t first = 0, count = 0;  // into SceneFrame::quads
+};
+
+struct TransparentDraw {
+  enum class Kind : uint8_t { Shapes, Sprites, Quads };
+  Kind kind = Kind::Shapes;
+  Shape shape = Shape::Box;      // Shapes
+  uint32_t first = 0, count = 0;  // Shapes: into transparentShapes; Sprites: into sprites; Quads: the batch
+};
+
+struct SceneFrame {
+  bool hasCamera = false;
+  glm::mat4 view{1}, projection{1};
+  Vec3 eye{0, 0, 0};
+  glm::vec4 clearColor{0, 0, 0, 1};
+  glm::vec4 fogColor{0, 0, 0, 1};
+  float fogDensity = 0;  // per scene unit; 0 without fog
+
+  std::array<std::vector<ShapeInstance>, kShapeCount> opaque;    // by shape
+  std::array<std::vector<ShapeInstance>, kShapeCount> outlines;  // by shape
+  std::vector<ShapeInstance> transparentShapes;                  // in drawing order
+  std::vector<Sprite> sprites;
+  std::vector<GlyphQuad> quads;
+  std::vector<QuadBatch> quadBatches;
+  std::vector<TransparentDraw> transparent;  // back to front
+
+  // Empties every list but keeps its memory, so that steady frames allocate nothing.
+  void clear();
+
+  // Working lists of readScene.
+  struct Pending {
+    int64_t depthKey;  // view depth in 0.1 mm steps
+    uint32_t order;    // creation order breaks ties
+    TransparentDraw draw;
+  };
+  std::vector<Pending> pending;
+  std::vector<ShapeInstance> pendingShapes;
+};
+
+// Reads what the world shows through its main camera, for a picture of `aspect` (width / height).
+void readScene(World& world, const FontAtlas& font, float aspect, SceneFrame& out);
+
+}  // namespace tf

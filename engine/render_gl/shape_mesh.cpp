@@ -1,0 +1,133 @@
+#include "engine/render_gl/shape_mesh.h"
+
+#include <cmath>
+
+namespace tf {
+
+namespace {
+
+constexpr int kSegments = 32;  // around the round shapes
+constexpr int kRings = 16;     // from pole to pole of the sphere
+constexpr float kPi = glm::pi<float>();
+
+class MeshBuilder {
+ public:
+  uint32_t vertex(Vec3 position, Vec3 normal, Vec2 uv) {
+    mesh_.vertices.push_back({position, glm::normalize(normal), uv});
+    return static_cast<uint32_t>(mesh_.vertices.size() - 1);
+  }
+  // A triangle, turned if need be so that it faces the way its vertices' normals point.
+  void triangle(uint32_t a, uint32_t b, uint32_t c) {
+    const auto& v = mesh_.vertices;
+    const Vec3 face = glm::cross(v[b].position - v[a].position, v[c].position - v[a].position);
+    if (glm::dot(face, face) < 1e-14f) return;  // degenerate: a pole's sliver
+    const Vec3 outward = v[a].normal + v[b].normal + v[c].normal;
+    // x right and y up on the screen with z into it: counter-clockwise there means the cross
+    // product points away from the viewer, against the outward normal.
+    if (glm::dot(face, outward) > 0) std::swap(b, c);
+    mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
+  }
+  void quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {  // a b c d around the edge
+    triangle(a, b, c);
+    triangle(a, c, d);
+  }
+  // A surface of revolution about y: `profile(t)` gives (radius, y, normal radial part, normal y)
+  // for t in 0..1 from bottom to top.
+  template <class Profile>
+  void revolve(int steps, Profile profile, float v0, float v1) {
+    const uint32_t first = static_cast<uint32_t>(mesh_.vertices.size());
+    for (int i = 0; i <= steps; ++i) {
+      const float t = static_cast<float>(i) / static_cast<float>(steps);
+      const glm::vec4 p = profile(t);
+      for (int s = 0; s <= kSegments; ++s) {
+        const float u = static_cast<float>(s) / kSegments;
+        const float angle = u * 2 * kPi;
+        const float c = std::cos(angle), sn = std::sin(angle);
+        vertex({p.x * c, p.y, p.x * sn}, {p.z * c, p.w, p.z * sn}, {u, v0 + (v1 - v0) * t});
+      }
+    }
+    const uint32_t row = kSegments + 1;
+    for (int i = 0; i < steps; ++i)
+      for (uint32_t s = 0; s < kSegments; ++s) {
+        const uint32_t a = first + static_cast<uint32_t>(i) * row + s;
+        quad(a, a + 1, a + 1 + row, a + row);
+      }
+  }
+  // A flat disc of radius 0.5 at height y facing up (+1) or down (-1).
+  void disc(float y, float facing) {
+    const uint32_t centre = vertex({0, y, 0}, {0, facing, 0}, {0.5f, 0.5f});
+    for (int s = 0; s < kSegments; ++s) {
+      const float a0 = static_cast<float>(s) / kSegments * 2 * kPi, a1 = static_cast<float>(s + 1) / kSegments * 2 * kPi;
+      const uint32_t p0 = vertex({0.5f * std::cos(a0), y, 0.5f * std::sin(a0)}, {0, facing, 0},
+                                 {0.5f + 0.5f * std::cos(a0), 0.5f + 0.5f * std::sin(a0)});
+      const uint32_t p1 = vertex({0.5f * std::cos(a1), y, 0.5f * std::sin(a1)}, {0, facing, 0},
+                                 {0.5f + 0.5f * std::cos(a1), 0.5f + 0.5f * std::sin(a1)});
+      triangle(centre, p0, p1);
+    }
+  }
+  // A square face of side 1 centred at `normal` × 0.5 (or at the origin for `offset` 0).
+  void face(Vec3 normal, Vec3 uAxis, Vec3 vAxis, float offset) {
+    const Vec3 c = normal * offset;
+    const uint32_t a = vertex(c - 0.5f * uAxis - 0.5f * vAxis, normal, {0, 0});
+    const uint32_t b = vertex(c + 0.5f * uAxis - 0.5f * vAxis, normal, {1, 0});
+    const uint32_t d = vertex(c + 0.5f * uAxis + 0.5f * vAxis, normal, {1, 1});
+    const uint32_t e = vertex(c - 0.5f * uAxis + 0.5f * vAxis, normal, {0, 1});
+    quad(a, b, d, e);
+  }
+  MeshData take() { return std::move(mesh_); }
+
+ private:
+  MeshData mesh_;
+};
+
+// Half-ellipsoid cap: radius 0.5, height h, its flat side at y = base, bulging along `up` (±1).
+glm::vec4 capProfile(float t, float base, float h, float up) {
+  const float theta = t * kPi / 2;  // 0 at the rim, π/2 at the pole
+  const float r = 0.5f * std::cos(theta), y = base + up * h * std::sin(theta);
+  return {r, y, std::cos(theta) / 0.5f, up * std::sin(theta) / h};
+}
+
+}  // namespace
+
+MeshData makeShapeMesh(Shape shape) {
+  MeshBuilder b;
+  switch (shape) {
+    case Shape::Sphere:
+      b.revolve(kRings, [](float t) {
+        const float phi = (t - 0.5f) * kPi;
+        return glm::vec4{0.5f * std::cos(phi), 0.5f * std::sin(phi), std::cos(phi), std::sin(phi)};
+      }, 0, 1);
+      break;
+    case Shape::Box:
+      b.face(kRight, kForward, kUp, 0.5f);
+      b.face(-kRight, kForward, kUp, 0.5f);
+      b.face(kUp, kRight, kForward, 0.5f);
+      b.face(-kUp, kRight, kForward, 0.5f);
+      b.face(kForward, kRight, kUp, 0.5f);
+      b.face(-kForward, kRight, kUp, 0.5f);
+      break;
+    case Shape::Capsule:  // a body of half the height between two half-ellipsoid caps
+      b.revolve(kRings / 2, [](float t) { return capProfile(1 - t, -0.25f, 0.25f, -1); }, 0, 0.25f);
+      b.revolve(1, [](float t) { return glm::vec4{0.5f, -0.25f + 0.5f * t, 1, 0}; }, 0.25f, 0.75f);
+      b.revolve(kRings / 2, [](float t) { return capProfile(t, 0.25f, 0.25f, 1); }, 0.75f, 1);
+      break;
+    case Shape::Cone:  // the side leans in by 0.5 over a height of 1: its normal is (1, 0.5)
+      b.revolve(1, [](float t) { return glm::vec4{0.5f * (1 - t), t - 0.5f, 1, 0.5f}; }, 0, 1);
+      b.disc(-0.5f, -1);
+      break;
+    case Shape::Cylinder:
+      b.revolve(1, [](float t) { return glm::vec4{0.5f, t - 0.5f, 1, 0}; }, 0, 1);
+      b.disc(0.5f, 1);
+      b.disc(-0.5f, -1);
+      break;
+    case Shape::Plane:
+      b.face(kUp, kRight, kForward, 0);
+      break;
+    case Shape::Quad:
+      b.face(-kForward, kRight, kUp, 0);
+      break;
+  }
+  return b.take();
+}
+
+}  // namespace tf
