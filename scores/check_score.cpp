@@ -1,0 +1,16 @@
+#include "scores/check_score.h"
+
+#include "engine/core/game_object.h"
+#include "scores/test_save_game.h"
+
+namespace tf {
+
+void CheckScore::beforeFirstFrame() {
+  startRoutine("wait", 1.0f, [this] { showBestIfAny(); });
+}
+
+void CheckScore::showBestIfAny() {
+  if (tst->cubeIntCount > 0) Best->setActive(true);
+}
+
+}  // namespace tf

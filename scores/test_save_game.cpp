@@ -1,0 +1,58 @@
+#include "scores/test_save_game.h"
+
+#include <cmath>
+
+#include "engine/ui/text.h"
+#include "match/in_zone_spawn.h"
+#include "scores/gameinfo.h"
+#include "scores/save_system.h"
+
+namespace tf {
+
+namespace {
+constexpr std::u16string_view kBestKey = u"cubeCount";
+}
+
+void TestSaveGame::beforeFirstFrame() {
+  SaveSystem& store = SaveSystem::of(world());
+  cubeIntCount = store.GetInt(kBestKey);
+  countIntText->text = std::to_string(cubeIntCount);
+  floatCount = store.GetFloat(u"float");
+  saveBool = store.GetBool(u"bool");
+  vect2 = store.GetVector2(u"vect2");
+  vect3 = store.GetVector3(u"vect3");
+  color = store.GetColor(u"color");
+  stringSave = store.GetString(u"string");
+}
+
+void TestSaveGame::everyFrame() { cubeIntCountTosave = static_cast<int>(std::floor(scorefrom->CurrentPoints)); }
+
+void TestSaveGame::SaveCube() {
+  if (cubeIntCountTosave <= cubeIntCount) return;
+  SaveSystem& store = SaveSystem::of(world());
+  store.SetInt(kBestKey, cubeIntCountTosave);
+  leadBoard->Bestresult = cubeIntCountTosave;
+  leadBoard->Setscoreint();
+  cubeIntCount = store.GetInt(kBestKey);
+  countIntText->text = std::to_string(cubeIntCount);
+}
+
+void TestSaveGame::Reset() { SaveSystem::of(world()).SetInt(kBestKey, 0); }
+
+void TestSaveGame::applicationPause(bool paused) {
+  if (paused) storeProfileValues();
+}
+
+void TestSaveGame::applicationQuit() { storeProfileValues(); }
+
+void TestSaveGame::storeProfileValues() {
+  SaveSystem& store = SaveSystem::of(world());
+  store.SetFloat(u"float", floatCount);
+  store.SetBool(u"bool", saveBool);
+  store.SetVector2(u"vect2", vect2);
+  store.SetVector3(u"vect3", vect3);
+  store.SetColor(u"color", color);
+  store.SetString(u"string", stringSave);
+}
+
+}  // namespace tf
