@@ -1,5 +1,6 @@
 #include "combat/combat_types.h"
 
+#include "combat/animation_flower.h"
 #include "combat/blaster.h"
 #include "combat/explosions.h"
 #include "engine/core/type_registry.h"
@@ -46,6 +47,27 @@ void registerCombatTypes() {
       .field("ParentOther1", &Explosions::ParentOther1)
       .field("Sphere", &Explosions::Sphere)
       .field("Hydra", &Explosions::Hydra);
+
+  registry()
+      .type<AnimationFlower>("AnimationFlower")
+      .field("time", &AnimationFlower::time)
+      .field("NumJbjs", &AnimationFlower::NumJbjs)
+      .field("AnimTime", &AnimationFlower::AnimTime)
+      .field("fade", &AnimationFlower::fade)
+      .field("push", &AnimationFlower::push)
+      .field("KillLeaf", &AnimationFlower::KillLeaf)
+      .field("Life", &AnimationFlower::Life)
+      .field("is_leaf", &AnimationFlower::is_leaf)
+      .field("Holder", &AnimationFlower::Holder)
+      .field("Plane", &AnimationFlower::Plane)
+      .field("ColorStart", &AnimationFlower::ColorStart)
+      .field("ColorEnd", &AnimationFlower::ColorEnd)
+      .field("Shooting_Color", &AnimationFlower::Shooting_Color)
+      .field("Kick_Sounds", &AnimationFlower::Kick_Sounds)
+      .field("Explosions_Sounds", &AnimationFlower::Explosions_Sounds)
+      .field("scoreBonus", &AnimationFlower::scoreBonus)
+      .field("score", &AnimationFlower::score)
+      .field("Explo", &AnimationFlower::Explo);
 }
 
 }  // namespace tf
