@@ -1,8 +1,11 @@
 #include "menus/menus_types.h"
 
 #include "engine/core/type_registry.h"
+#include "menus/foveation.h"
 #include "menus/frame_rate_limiter.h"
+#include "menus/headset_presence.h"
 #include "menus/laser_pointer.h"
+#include "menus/pause_panel.h"
 #include "menus/pointer_button.h"
 #include "menus/scene_flow.h"
 
@@ -31,6 +34,14 @@ void registerMenusTypes() {
       .op("SetStatePointer", &Raycaster::SetStatePointer)
       .op("IfButtonPress", &Raycaster::IfButtonPress);
   registry()
+      .type<PauseBack>("PauseBack")
+      .field("las", &PauseBack::las)
+      .field("Pause", &PauseBack::Pause)
+      .field("enab", &PauseBack::enab)
+      .field("push", &PauseBack::push)
+      .field("GmOver", &PauseBack::GmOver)
+      .field("audio", &PauseBack::audio);
+  registry()
       .type<Sceneman>("Sceneman")
       .op("start", &Sceneman::start)
       .op("Restart", &Sceneman::Restart)
@@ -38,6 +49,12 @@ void registerMenusTypes() {
       .op("ClickExitButton", &Sceneman::ClickExitButton);
   registry().type<SceneLoad>("SceneLoad").op("LoadScene", &SceneLoad::LoadScene);
   registry().type<Dont_destroy>("Dont_destroy");
+  registry()
+      .type<HMDCheckMount>("HMDCheckMount")
+      .field("audio", &HMDCheckMount::audio)
+      .op("HandleHMDMounted", &HMDCheckMount::HandleHMDMounted)
+      .op("HandleHMDUnmounted", &HMDCheckMount::HandleHMDUnmounted);
+  registry().type<FFR>("FFR");
   registry().type<FrameRateLimiter>("FrameRateLimiter");
 }
 
