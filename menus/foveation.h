@@ -1,0 +1,16 @@
+#pragma once
+// Sets the headset's fixed foveated rendering two seconds of game time after the scene starts:
+// level high (3), dynamic foveation on. The wait stands still while the time scale is 0 and ends
+// without acting if the object is removed first.
+#include "engine/core/component.h"
+
+namespace tf {
+
+class FFR : public Component {
+ public:
+  static constexpr float kWait = 2;  // s of game time
+
+  void beforeFirstFrame() override;
+};
+
+}  // namespace tf
