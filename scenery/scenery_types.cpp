@@ -2,6 +2,7 @@
 
 #include "engine/core/type_registry.h"
 #include "scenery/animation_speed.h"
+#include "scenery/color_pulsing.h"
 #include "scenery/scenery_motion.h"
 
 namespace tf {
@@ -37,6 +38,23 @@ void registerSceneryTypes() {
       .type<PlayerSound>("PlayerSound")
       .field("audioSource", &PlayerSound::audioSource)
       .field("audioClipArray", &PlayerSound::audioClipArray);
+  registry()
+      .type<RandomColors>("RandomColors")
+      .field("TimeSet", &RandomColors::TimeSet)
+      .field("RandTime", &RandomColors::RandTime)
+      .field("invertColor", &RandomColors::invertColor)
+      .field("Mtl", &RandomColors::Mtl)
+      .field("color_start", &RandomColors::color_start)
+      .field("color_end", &RandomColors::color_end)
+      .field("min", &RandomColors::min)
+      .field("max", &RandomColors::max);
+  registry()
+      .type<SoundInTact>("SoundInTact")
+      .field("BPMs", &SoundInTact::BPMs)
+      .field("colorStart", &SoundInTact::colorStart)
+      .field("colorEnd", &SoundInTact::colorEnd)
+      .field("Result", &SoundInTact::Result)
+      .field("isToonShader", &SoundInTact::isToonShader);
   registry()
       .type<AnimationSpeed>("AnimationSpeed")
       .field("AnimString", &AnimationSpeed::AnimString)
