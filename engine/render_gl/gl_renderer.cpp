@@ -125,25 +125,13 @@ void GlRenderer::makeMeshes() {
   const float corners[] = {0, 0, 1, 0, 1, 1, 0, 1};  // a triangle fan
   glBindBuffer(GL_ARRAY_BUFFER, cornerBuffer_);
   glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-  const float centred[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
-
-  // Sprites take the corners about their centre: a second small buffer in the same VAO setup.
-  glBindVertexArray(spriteVao_);
-  GLuint centredBuffer = 0;
-  glGenBuffers(1, &centredBuffer);
-  glBindBuffer(GL_ARRAY_BUFFER, centredBuffer);
-  glBufferData(GL_ARRAY_BUFFER, sizeof(centred), centred, GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  glDeleteBuffers(1, &centredBuffer);  // the VAO keeps it alive
-
-  glBindVertexArray(quadVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, cornerBuffer_);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  for (GLuint vao : {spriteVao_, quadVao_}) {
+    glBindVertexArray(vao);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  }
   glBindVertexArray(0);
 }
-
 void GlRenderer::makeTextures() {
   GLuint textures[2];
   glGenTextures(2, textures);

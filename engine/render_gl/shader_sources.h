@@ -61,7 +61,7 @@ void main() {
 )";
 
 inline constexpr const char* kSpriteVertex = R"(#version 330 core
-layout(location = 0) in vec2 aCorner;  // -0.5 .. 0.5
+layout(location = 0) in vec2 aCorner;  // 0 .. 1
 layout(location = 1) in vec4 iPlace;   // world position, size
 layout(location = 2) in vec4 iColor;
 uniform mat4 uView;
@@ -71,8 +71,8 @@ out vec4 vColor;
 out float vDistance;
 void main() {
   vec4 centre = uView * vec4(iPlace.xyz, 1.0);
-  vec4 corner = centre + vec4(aCorner * iPlace.w, 0.0, 0.0);
-  vCorner = aCorner;
+  vCorner = aCorner - 0.5;
+  vec4 corner = centre + vec4(vCorner * iPlace.w, 0.0, 0.0);
   vColor = iColor;
   vDistance = length(centre.xyz);
   gl_Position = uProjection * corner;

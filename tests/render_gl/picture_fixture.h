@@ -20,6 +20,18 @@ inline constexpr Color kRed{1, 0, 0, 1};
 inline constexpr Color kGreen{0, 1, 0, 1};
 inline constexpr Color kWhite{1, 1, 1, 1};
 
+inline glm::u8vec4 bytes(Color c) {
+  return {static_cast<uint8_t>(std::lround(c.r * 255)), static_cast<uint8_t>(std::lround(c.g * 255)),
+          static_cast<uint8_t>(std::lround(c.b * 255)), 255};
+}
+// The largest difference of the colour channels.
+inline int difference(glm::u8vec4 a, glm::u8vec4 b) {
+  int d = 0;
+  for (int i = 0; i < 3; ++i) d = std::max(d, std::abs(int(a[i]) - int(b[i])));
+  return d;
+}
+inline bool isClear(glm::u8vec4 pixel) { return difference(pixel, bytes(kClearColor)) <= 1; }
+
 class PictureTest : public ::testing::Test {
  protected:
   static constexpr int kWidth = 160, kHeight = 90;
@@ -74,17 +86,6 @@ class PictureTest : public ::testing::Test {
     const int x = static_cast<int>((ndc.x * 0.5f + 0.5f) * kWidth);
     const int y = static_cast<int>((0.5f - ndc.y * 0.5f) * kHeight);
     return last->at(std::clamp(x, 0, kWidth - 1), std::clamp(y, 0, kHeight - 1));
-  }
-
-  static glm::u8vec4 bytes(Color c) {
-    return {static_cast<uint8_t>(std::lround(c.r * 255)), static_cast<uint8_t>(std::lround(c.g * 255)),
-            static_cast<uint8_t>(std::lround(c.b * 255)), 255};
-  }
-  // Largest difference of the colour channels.
-  static int difference(glm::u8vec4 a, glm::u8vec4 b) {
-    int d = 0;
-    for (int i = 0; i < 3; ++i) d = std::max(d, std::abs(int(a[i]) - int(b[i])));
-    return d;
   }
 
   static OffscreenRenderer* picture_;
