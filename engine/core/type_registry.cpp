@@ -41,14 +41,14 @@ bool opArgFromJson(const Json& v, ArgKind kind, OpArg& out) {
 }
 
 TypeInfo& Registry::add(std::string name, std::type_index type) {
-  if (auto it = byName_.find(name); it != byName_.end()) {
-    TypeInfo& info = *it->second;
-    byType_.erase(info.cppType);
-    info = TypeInfo{};
-    info.name = std::move(name);
-    info.cppType = type;
-    byType_[type] = &info;
-    return info;
+  // TypeInfo entries are never destroyed or overwritten: loaded scene data and hook actions hold
+  // pointers to their fields and operations. A second registration of the same type fills a
+  // scratch entry that nothing finds; a new type under a taken name gets an entry of its own.
+  if (auto it = byName_.find(name); it != byName_.end() && it->second->cppType == type) {
+    TypeInfo& scratch = discarded_.emplace_back();
+    scratch.name = std::move(name);
+    scratch.cppType = type;
+    return scratch;
   }
   TypeInfo& info = types_.emplace_back();
   info.name = std::move(name);

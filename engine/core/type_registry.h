@@ -87,12 +87,13 @@ class Registry {
  private:
   TypeInfo& add(std::string name, std::type_index type);
   std::deque<TypeInfo> types_;
+  std::deque<TypeInfo> discarded_;  // second registrations of a type
   std::map<std::string, TypeInfo*, std::less<>> byName_;
   std::map<std::type_index, TypeInfo*> byType_;
 };
 
-// The one registry of the process. Modules register their types once, through their own
-// registerXxxTypes() functions; registering a type again replaces it.
+// The one registry of the process. Modules register their types through their own
+// registerXxxTypes() functions; registering a type again changes nothing.
 Registry& registry();
 
 template <class T>
