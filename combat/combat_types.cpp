@@ -3,6 +3,7 @@
 #include "combat/animation_flower.h"
 #include "combat/blaster.h"
 #include "combat/explosions.h"
+#include "combat/sphere_logic.h"
 #include "engine/core/type_registry.h"
 #include "engine/ui/text3d.h"
 
@@ -68,6 +69,16 @@ void registerCombatTypes() {
       .field("scoreBonus", &AnimationFlower::scoreBonus)
       .field("score", &AnimationFlower::score)
       .field("Explo", &AnimationFlower::Explo);
+
+  registry()
+      .type<SphereLogic>("SphereLogic")
+      .field("ChangeBonusColor_Time", &SphereLogic::ChangeBonusColor_Time)
+      .field("RandomTime", &SphereLogic::RandomTime)
+      .field("color_end", &SphereLogic::color_end)
+      .field("start_variation_Outline", &SphereLogic::start_variation_Outline)
+      .field("end_variation_Outline", &SphereLogic::end_variation_Outline)
+      .field("scoreBonus", &SphereLogic::scoreBonus)
+      .field("scor", &SphereLogic::scor);
 }
 
 }  // namespace tf

@@ -1,0 +1,55 @@
+#include "combat/sphere_logic.h"
+
+#include "combat/explosions.h"
+#include "engine/anim/animation.h"
+#include "engine/core/world.h"
+#include "engine/render/renderer.h"
+
+namespace tf {
+
+void SphereLogic::beforeFirstFrame() {
+  RandomTime = static_cast<float>(world().random().range(2, 4));
+  Mtl = object().get<Renderer>();
+}
+
+void SphereLogic::everyFrame() {
+  ChangeBonusColor_Time += world().time().delta;
+  if (ChangeBonusColor_Time >= RandomTime) {
+    if (invert)
+      plainLook();
+    else
+      bonusLook();
+    invert = !invert;
+    ChangeBonusColor_Time = 0;
+  }
+  playLines();
+}
+
+void SphereLogic::bonusLook() {
+  Mtl->setColor("_Color", color_end);
+  Explosions& target = object().require<Explosions>();
+  target.color_end = color_end;
+  Mtl->setColor("_OutlineColor", start_variation_Outline);
+  object().require<Animation>().play("SphereScale");
+  target.scoreBonus = scoreBonus;
+  target.score = scor;
+}
+
+void SphereLogic::plainLook() {
+  Explosions& target = object().require<Explosions>();
+  Mtl->setColor("_Color", target.color_start);
+  target.color_end = target.color_start;
+  Mtl->setColor("_OutlineColor", end_variation_Outline);
+  object().require<Animation>().play("SphereScaleBack");
+  scoreBonus = 1;
+  target.scoreBonus = 1;
+}
+
+void SphereLogic::playLines() {
+  Animation& player = object().require<Animation>();
+  // The look's scale clip plays out before the lines resume.
+  const char* scaleClip = invert ? "SphereScale" : "SphereScaleBack";
+  if (!player.isPlaying(scaleClip) && !player.isPlaying("ScoreText")) player.play("SphereLines");
+}
+
+}  // namespace tf
