@@ -3,11 +3,7 @@
 #include <stdexcept>
 
 #include "app/setup.h"
-#include "engine/anim/anim_types.h"
-#include "engine/anim/animation_system.h"
 #include "engine/input/input_state.h"
-#include "engine/physics/physics_types.h"
-#include "engine/physics/physics_world.h"
 #include "engine/xr/headset.h"
 
 namespace tf {
@@ -17,14 +13,10 @@ void ClickLog::Click(std::string note) {
 }
 
 MenuWorld::MenuWorld() {
-  registerPhysicsTypes();
-  registerAnimTypes();
   registerAllTypes();
   registry().type<ClickLog>("ClickLog").op("Click", &ClickLog::Click);
 
   installHeadlessSystems(*world);
-  world->addSystem(std::make_unique<PhysicsWorld>());
-  useAnimation(*world);
   input = &static_cast<ScriptedInput&>(InputState::of(*world).backend());
   headset = &static_cast<ScriptedHeadset&>(Headset::of(*world).backend());
 

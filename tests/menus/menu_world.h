@@ -1,6 +1,6 @@
 #pragma once
 // A headless world for the menus: every type registered, scripted controllers and headset,
-// physics for the pointers' rays, animation, recorded sound. What the panel buttons see is kept
+// physics for the pointers' rays, animation and sound, as the game runs headless. What the panel buttons see is kept
 // in a journal of short lines, cleared by take():
 //   "P enter", "P exit", "P down", "P up"   pointer events that reached the standard button of P
 //   "P trigger Highlighted"                 an animation trigger set on P's controller
