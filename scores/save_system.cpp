@@ -113,7 +113,23 @@ void SaveSystem::SaveToDisk() {
   std::error_code ec;
   std::filesystem::create_directories(world_.dataDir(), ec);  // a first start may find no folder yet
   SerializatorBinary::SaveBinary(data_, GetPath());
+  changed_ = false;
   world_.log().info("[SaveGame] --> Save game data: " + GetPath());
+}
+
+void SaveSystem::applicationPause(World&, bool paused) {
+  if (paused) saveIfChanged();
+}
+
+void SaveSystem::applicationQuit(World&) { saveIfChanged(); }
+
+void SaveSystem::saveIfChanged() {
+  if (!loaded_ || !changed_) return;
+  try {
+    SaveToDisk();
+  } catch (const ProfileFileError& e) {
+    world_.log().error(std::string("[SaveGame] --> The save game data could not be written: ") + e.what());
+  }
 }
 
 std::u16string SaveSystem::Crypt(std::u16string_view text) {
@@ -123,6 +139,7 @@ std::u16string SaveSystem::Crypt(std::u16string_view text) {
 }
 
 void SaveSystem::ReplaceItem(std::u16string_view name, std::u16string_view item) {
+  changed_ = true;
   for (SaveData& d : data_.items)
     if (keysMatch(d.Key, name)) {
       d.Value = Crypt(item);

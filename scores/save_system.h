@@ -31,6 +31,12 @@ class SaveSystem : public System {
   static SaveSystem& of(World& world);
   explicit SaveSystem(World& world) : world_(world) {}
 
+  // After every component has heard of a pause or the quit, values that a component stored in its
+  // own handler after the setup component had already saved are written too: the store saves
+  // once more when the record changed since the last save.
+  void applicationPause(World& world, bool paused) override;
+  void applicationQuit(World& world) override;
+
   // The first call wins: later calls change neither the file name nor the record. A name that is
   // not a plain file name (a path separator, "..", empty) is refused with an error line and
   // "Profile.bin" is used. A file that cannot be read is moved aside under a new name beside it
@@ -95,9 +101,12 @@ class SaveSystem : public System {
   Vec3 iVector3(std::u16string_view name, Vec3 defaultValue) const;
   Color iColor(std::u16string_view name, Color defaultValue) const;
 
+  void saveIfChanged();
+
   World& world_;
   std::u16string file_;
   bool loaded_ = false;
+  bool changed_ = false;  // the record differs from what was last written
   DataState data_;
 };
 

@@ -55,6 +55,24 @@ TEST(SaveSystemSetup, OpensTheStoreAndSavesAtPauseAndQuit) {
   EXPECT_EQ(SaveSystem::of(*next).GetInt(u"quit"), 1);
 }
 
+// Here the setup saves before the keeper has stored its value; the store saves once more.
+TEST(SaveSystemSetup, ValuesStoredAfterTheSetupSavedStillReachTheFile) {
+  constexpr const char* kSetupFirst = R"({"scene": "Menu", "objects": [
+    {"name": "Save", "components": [{"type": "SaveSystemSetup", "fields": {"fileName": "Mine.bin"}}]},
+    {"name": "Keeper", "components": [{"type": "PauseWriter"}]}]})";
+  TempFolder folder;
+  auto world = worldIn(folder.path().string());
+  testing::openScene(*world, kSetupFirst);
+  SaveSystem::of(*world).SetInt(u"best", 5);
+  world->notifyPause(true);
+  EXPECT_EQ(world->log().count("[SaveGame] --> Save game data: " + folder / "Mine.bin"), 2);
+  world->notifyPause(true);  // nothing changed after the setup's save but the keeper's value
+  auto next = worldIn(folder.path().string());
+  testing::openScene(*next, kSetupFirst);
+  EXPECT_EQ(SaveSystem::of(*next).GetInt(u"paused"), 2);
+  EXPECT_EQ(SaveSystem::of(*next).GetInt(u"best"), 5);
+}
+
 TEST(SaveSystemSetup, KeepsItsObjectAcrossLoadsAndTheFirstFileName) {
   TempFolder folder;
   auto world = worldIn(folder.path().string());
