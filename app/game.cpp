@@ -6,6 +6,8 @@
 #include <ostream>
 
 #include "app/setup.h"
+#include "engine/audio_openal/openal_loopback.h"
+#include "engine/audio_openal/wav_writer.h"
 #include "engine/autoplay/autoplay.h"
 #include "engine/data/content.h"
 #include "engine/data/scene_file.h"
@@ -22,6 +24,7 @@ constexpr float kQuickEnergy = 60;          // s of energy in a quick match
 constexpr double kGameTimeCap = 4 * 3600;   // s: a run that has not quit by then has gone wrong
 constexpr double kProgressEvery = 10;       // s of game time between progress lines
 constexpr const char* kController = "/Player/CenterEyeAnchor";
+constexpr int kMixRate = 48000;             // frames per second of a written mix
 constexpr const char* kLeaderboard = "Leaderboard";  // the menu's panel of leaderboard rows
 
 // Hits in the match so far: every completed goal (10, 20, 30 ...) plus those towards the current one.
@@ -63,6 +66,8 @@ bool parseGameOptions(const std::vector<std::string>& args, GameOptions& o, std:
       if (!value(o.dataDir)) return false;
     } else if (a == "--user-name") {
       if (!value(o.userName)) return false;
+    } else if (a == "--audio-out") {
+      if (!value(o.audioOut)) return false;
     } else {
       return error = "unknown argument \"" + a + "\"", false;
     }
@@ -78,6 +83,15 @@ GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
   backends.input = autoplay.makeInputBackend();
   backends.headset = autoplay.makeHeadsetBackend();
   backends.userName = o.userName;
+  GameSummary summary;
+  WavWriter wav;  // outlives the run: the mix writes into it until the end
+  if (!o.audioOut.empty()) {
+    summary.audioError = wav.open(o.audioOut, kMixRate, OpenAlLoopback::kChannels);
+    if (summary.audioError.empty())
+      backends.audio = makeOpenAlLoopbackBackend(
+          world, {.sampleRate = kMixRate, .mix = [&wav](std::span<const float> block) { wav.write(block); }});
+    if (!backends.audio && summary.audioError.empty()) summary.audioError = "the loopback device is not available";
+  }
   installHeadlessSystems(world, std::move(backends));
 
   // Warnings and errors still reach the developer; the game's chatter stays in the log.
@@ -93,7 +107,6 @@ GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
       setSceneField(*scene, kController, "InZoneSpawn", 0, "MaxEnergyTime", kQuickEnergy, world.assets());
   world.setBuildList({scenes.begin(), scenes.end()});
 
-  GameSummary summary;
   world.openScene(0);
   world.step(o.frameTime);  // the menu's set-up opens the profile
   summary.bestBefore = bestInProfile(world);
@@ -133,6 +146,7 @@ GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
   if (GameObject* rows = world.find(kLeaderboard)) collectTexts(rows->transform(), summary.leaderboardRows);
   summary.sceneErrors = world.sceneErrors();
   summary.gameSeconds = world.time().clock;
+  if (!o.audioOut.empty() && summary.audioError.empty()) summary.audioError = wav.finish();
   return summary;
 }
 
@@ -143,6 +157,7 @@ void printSummary(const GameSummary& s, std::ostream& out) {
   out << "best score: " << s.bestBefore << " before, " << s.bestAfter << " after\n";
   out << "leaderboard:\n";
   for (const std::string& row : s.leaderboardRows) out << "  " << row << '\n';
+  if (!s.audioError.empty()) out << "the mix was not written: " << s.audioError << '\n';
   if (!s.quitCleanly) out << "the run did not end through the quit button\n";
   if (s.sceneErrors) out << s.sceneErrors << " scene errors (see the log lines above)\n";
 }

@@ -2,6 +2,7 @@
 // The main job: the game played from the menu, headless, by the autoplay player.
 //
 //   tidefire --headless --autoplay [--matches N] [--quick] [--seed N] [--data-dir DIR] [--user-name NAME]
+//            [--audio-out FILE.wav]
 //
 // Plays N matches (default 1) from the menu and quits through the menu's quit button. --quick
 // lowers the energy capacity to a minute so a match takes about a minute of game time. While it
@@ -20,6 +21,7 @@ struct GameOptions {
   uint64_t seed = 1;
   std::string dataDir;   // empty: the user's data directory
   std::string userName;  // the local leaderboard's user; empty: the login name
+  std::string audioOut;  // a WAV file for the run's mix (OpenAL Soft's loopback device)
   float frameTime = 1.0f / 72.0f;  // s of real time per frame
   bool progressInPlace = false;    // rewrite the progress line (a terminal)
 };
@@ -36,6 +38,7 @@ struct GameSummary {
   int bestAfter = 0;
   std::vector<std::string> leaderboardRows;  // as the menu shows them
   bool quitCleanly = false;                  // through the menu's quit button
+  std::string audioError;                    // why the mix could not be written
   int sceneErrors = 0;
   double gameSeconds = 0;
 };

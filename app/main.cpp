@@ -24,12 +24,13 @@ int main(int argc, char** argv) {
   std::string error;
   if (!tf::parseGameOptions(args, options, error)) {
     std::cerr << "tidefire: " << error << "\n"
-              << "usage: tidefire [--headless --autoplay] [--matches N] [--quick] [--seed N] [--data-dir DIR]"
-                 " [--user-name NAME]\n       tidefire run ...\n";
+              << "usage: tidefire [--headless --autoplay] [--matches N] [--quick] [--seed N] [--data-dir DIR]\n"
+                 "                [--user-name NAME] [--audio-out FILE.wav]\n"
+                 "       tidefire run ...\n";
     return 2;
   }
   options.progressInPlace = isatty(STDERR_FILENO);
   const tf::GameSummary summary = tf::playHeadless(options, std::cerr);
   tf::printSummary(summary, std::cout);
-  return summary.quitCleanly ? 0 : 1;
+  return summary.quitCleanly && summary.audioError.empty() ? 0 : 1;
 }

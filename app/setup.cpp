@@ -72,7 +72,10 @@ void installHeadlessSystems(World& world, Backends b) {
     if (auto* r = o.get<Renderer>()) r->setColor(property, c);
   });
   world.addSystem(std::make_unique<RenderSettings>());
-  useHeadlessAudio(world, b.keepSoundRecords);
+  if (b.audio)
+    world.addSystem(std::make_unique<AudioSystem>(std::move(b.audio)));
+  else
+    useHeadlessAudio(world, b.keepSoundRecords);
 }
 
 std::string defaultBuildList() { return std::string(TIDEFIRE_CONTENT_DIR) + "/build.json"; }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/world.h"
+#include "engine/audio/audio_backend.h"
 #include "engine/input/input_backend.h"
 #include "engine/online/online_backend.h"
 #include "engine/xr/headset_backend.h"
@@ -22,10 +23,11 @@ struct Backends {
   std::unique_ptr<OnlineBackend> online;
   std::string userName;  // the local online service's user; empty: the login name
   bool keepSoundRecords = false;  // the headless audio's list of every request (tests read it)
+  std::unique_ptr<AudioBackend> audio;  // a real mix in place of the silent headless audio
 };
 
 // Adds the systems of a headless run: input, headset, online service, physics, animation,
-// render settings, headless audio. Call before the first scene opens.
+// render settings, audio (headless unless a backend is given). Call before the first scene opens.
 void installHeadlessSystems(World& world, Backends backends = {});
 
 // The game's own content: the build list file inside the content folder.
