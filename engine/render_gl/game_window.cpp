@@ -1,0 +1,108 @@
+#include "engine/render_gl/game_window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/core/world.h"
+#include "engine/render_gl/desktop_backends.h"
+
+namespace tf {
+
+namespace {
+
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER;
+
+[[noreturn]] void fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + SDL_GetError()); }
+
+}  // namespace
+
+bool GameWindow::displayAvailable() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const bool any = SDL_GetNumVideoDisplays() > 0;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return any;
+}
+
+GameWindow::GameWindow(const WindowOptions& options) {
+  if (SDL_InitSubSystem(kSubsystems) != 0) fail("no window system");
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  for (int samples : {4, 0}) {  // smooth edges where the display offers them
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, flags);
+    if (window_ && (context_ = SDL_GL_CreateContext(window_))) break;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+  if (!window_) {
+    SDL_QuitSubSystem(kSubsystems);
+    fail("no OpenGL 3.3 window");
+  }
+  SDL_GL_SetSwapInterval(1);  // wait for the display's refresh where it can
+  try {
+    renderer_ = std::make_unique<GlRenderer>();
+  } catch (...) {
+    SDL_GL_DeleteContext(context_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(kSubsystems);
+    throw;
+  }
+  SDL_SetRelativeMouseMode(SDL_TRUE);  // the mouse turns the head and never leaves the window
+}
+
+GameWindow::~GameWindow() {
+  renderer_.reset();  // its GPU objects go while their context is still there
+  for (SDL_GameController* pad : gamepads_) SDL_GameControllerClose(pad);
+  SDL_GL_DeleteContext(context_);
+  SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(kSubsystems);
+}
+
+std::unique_ptr<InputBackend> GameWindow::inputBackend() { return std::make_unique<DesktopInput>(controls_); }
+std::unique_ptr<HeadsetBackend> GameWindow::headsetBackend() { return std::make_unique<DesktopHeadset>(controls_); }
+
+void GameWindow::pumpEvents(World& world) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_QUIT) world.quit();
+    if (event.type == SDL_CONTROLLERDEVICEADDED)
+      if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which)) gamepads_.push_back(pad);
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+      SDL_SetRelativeMouseMode(SDL_TRUE);
+    controls_.handle(event);
+  }
+}
+
+void GameWindow::run(World& world) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point last = Clock::now();
+  while (!world.quitRequested()) {
+    pumpEvents(world);
+    if (world.quitRequested()) break;
+    const Clock::time_point now = Clock::now();
+    const float elapsed = std::chrono::duration<float>(now - last).count();
+    last = now;
+    world.step(std::min(elapsed, kLongestFrame));
+
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    renderer_->draw(world, std::max(width, 1), std::max(height, 1));
+    SDL_GL_SwapWindow(window_);
+
+    if (const int rate = world.time().targetFrameRate; rate > 0)
+      std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate)));
+  }
+}
+
+}  // namespace tf

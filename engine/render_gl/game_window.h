@@ -1,0 +1,65 @@
+#pragma once
+// Desktop play in a resizable window (SDL2, OpenGL 3.3 core), with the desktop controls standing
+// in for the headset and its controllers (desktop_controls.h).
+//
+//   GameWindow window;                       // 1280 × 720, "Tidefire"
+//   world.addSystem(std::make_unique<InputState>(window.inputBackend()));
+//   world.addSystem(std::make_unique<Headset>(window.headsetBackend()));
+//   ... the other systems, open the first scene ...
+//   window.run(world);                       // until the world quits or the window closes
+//   world.notifyQuit();
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/input/input_backend.h"
+#include "engine/render_gl/desktop_controls.h"
+#include "engine/render_gl/gl_renderer.h"
+#include "engine/xr/headset_backend.h"
+
+struct SDL_Window;
+struct _SDL_GameController;
+
+namespace tf {
+
+class World;
+
+struct WindowOptions {
+  int width = 1280;  // pixels
+  int height = 720;
+  std::string title = "Tidefire";
+};
+
+class GameWindow {
+ public:
+  // Whether a window can be opened here at all (a display to show it on).
+  static bool displayAvailable();
+
+  explicit GameWindow(const WindowOptions& options = {});  // throws std::runtime_error
+  ~GameWindow();
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
+
+  DesktopControls& controls() { return controls_; }
+  std::unique_ptr<InputBackend> inputBackend();      // reads controls(); the window must outlive it
+  std::unique_ptr<HeadsetBackend> headsetBackend();  // the same
+
+  // Frames at real time: the window's events, one world step (the real time since the last
+  // frame, at most kLongestFrame), the picture, then a wait for the display's refresh and for
+  // the world's target frame rate. Returns when the world asks to quit or the window is closed
+  // (which asks the world to quit).
+  void run(World& world);
+
+  static constexpr float kLongestFrame = 0.1f;  // s: a stall (a dragged window) is not a leap in the game
+
+ private:
+  void pumpEvents(World& world);
+
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;  // SDL_GLContext
+  std::unique_ptr<GlRenderer> renderer_;
+  DesktopControls controls_;
+  std::vector<_SDL_GameController*> gamepads_;
+};
+
+}  // namespace tf

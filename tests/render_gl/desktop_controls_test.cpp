@@ -1,0 +1,148 @@
+// Desktop play's stand-ins for the controllers and the headset, fed with window events as SDL
+// would deliver them.
+#include <gtest/gtest.h>
+
+#include "engine/input/input_state.h"
+#include "engine/render_gl/desktop_backends.h"
+#include "engine/render_gl/desktop_controls.h"
+#include "engine/xr/headset.h"
+#include "tests/testing/scene_fixture.h"
+
+namespace tf {
+namespace {
+
+SDL_Event mouseButton(Uint8 button, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = button;
+  return e;
+}
+SDL_Event key(SDL_Keycode sym, bool down, bool repeat = false) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.keysym.sym = sym;
+  e.key.repeat = repeat;
+  return e;
+}
+SDL_Event mouseMove(int dx, int dy) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.xrel = dx;
+  e.motion.yrel = dy;
+  return e;
+}
+SDL_Event padTrigger(SDL_GameControllerAxis axis, Sint16 value) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.axis = static_cast<Uint8>(axis);
+  e.caxis.value = value;
+  return e;
+}
+SDL_Event focus(bool gained) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+  return e;
+}
+
+constexpr int kLeftHand = static_cast<int>(Hand::Left), kRightHand = static_cast<int>(Hand::Right);
+
+TEST(DesktopControls, ButtonsKeysAndTriggersBecomeTheControllersLevels) {
+  struct Case {
+    const char* name;
+    std::vector<SDL_Event> events;
+    float left, right;
+    bool start, back;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"left button: right trigger", {mouseButton(SDL_BUTTON_LEFT, true)}, 0, 1, false, false, {}},
+      {"right button: left trigger", {mouseButton(SDL_BUTTON_RIGHT, true)}, 1, 0, false, false, {}},
+      {"released", {mouseButton(SDL_BUTTON_LEFT, true), mouseButton(SDL_BUTTON_LEFT, false)}, 0, 0, false, false, {}},
+      {"Escape: start, and the key", {key(SDLK_ESCAPE, true)}, 0, 0, true, false, {Key::Escape}},
+      {"Backspace: back", {key(SDLK_BACKSPACE, true)}, 0, 0, false, true, {}},
+      {"A and Space", {key(SDLK_a, true), key(SDLK_SPACE, true)}, 0, 0, false, false, {Key::A, Key::Space}},
+      {"a gamepad's triggers, analog",
+       {padTrigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 16384), padTrigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767)},
+       0.5f, 1, false, false, {}},
+      {"the stronger of pad and mouse",
+       {padTrigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 8000), mouseButton(SDL_BUTTON_LEFT, true)}, 0, 1, false, false, {}},
+      {"focus lost lets everything go",
+       {mouseButton(SDL_BUTTON_LEFT, true), key(SDLK_ESCAPE, true), key(SDLK_a, true), focus(false)}, 0, 0, false, false, {}},
+  };
+  for (const Case& c : cases) {
+    DesktopControls controls;
+    for (const SDL_Event& e : c.events) controls.handle(e);
+    RawInput now;
+    controls.readInput(now);
+    EXPECT_NEAR(now.indexTrigger[kLeftHand], c.left, 1e-3) << c.name;
+    EXPECT_NEAR(now.indexTrigger[kRightHand], c.right, 1e-3) << c.name;
+    EXPECT_EQ(now.start, c.start) << c.name;
+    EXPECT_EQ(now.back, c.back) << c.name;
+    std::bitset<kKeyCount> keys;
+    for (Key k : c.keys) keys.set(static_cast<size_t>(k));
+    EXPECT_EQ(now.keys, keys) << c.name;
+  }
+}
+
+TEST(DesktopControls, TheMouseTurnsTheHeadAndTheHandsAimAtTheCentreOfTheView) {
+  DesktopControls controls;
+  controls.handle(mouseMove(200, 0));  // to the right
+  controls.handle(mouseMove(0, 100));  // and down
+  RawInput now;
+  controls.readInput(now);
+  EXPECT_FLOAT_EQ(now.mouse.x, 20);
+  EXPECT_FLOAT_EQ(now.mouse.y, -10) << "the vertical axis counts upwards";
+  controls.readInput(now);
+  EXPECT_EQ(now.mouse, Vec2(0, 0)) << "movement is reported once";
+
+  HeadsetFrame frame;
+  controls.pollHeadset(frame);
+  ASSERT_TRUE(frame.head.tracked);
+  const Vec3 view = frame.head.rotation * kForward;
+  EXPECT_GT(view.x, 0.4f) << "turned right";
+  EXPECT_LT(view.y, -0.2f) << "looking down";
+  const Vec3 centre = frame.head.position + view * DesktopControls::kAimDistance;
+  for (const TrackedPose& hand : {frame.leftHand, frame.rightHand}) {
+    ASSERT_TRUE(hand.tracked);
+    const Vec3 toCentre = centre - hand.position;
+    const Vec3 aim = hand.rotation * kForward;
+    EXPECT_NEAR(glm::length(glm::cross(aim, glm::normalize(toCentre))), 0, 1e-4) << "the hand points at the centre";
+    EXPECT_GT(glm::dot(aim, toCentre), 0);
+  }
+  EXPECT_LT(glm::dot(frame.leftHand.position - frame.rightHand.position, frame.head.rotation * kRight), 0)
+      << "the left hand on the left";
+
+  controls.handle(mouseMove(0, 100000));
+  EXPECT_FLOAT_EQ(controls.pitch(), DesktopControls::kPitchLimit) << "no looking past straight down";
+}
+
+TEST(DesktopControls, FocusAndF8AreTheHeadsetsEventsReportedOnce) {
+  DesktopControls controls;
+  for (const SDL_Event& e : {focus(false), focus(true), key(SDLK_F8, true), key(SDLK_F8, true, true), key(SDLK_F8, false),
+                             key(SDLK_F8, true)})
+    controls.handle(e);
+  HeadsetFrame frame;
+  controls.pollHeadset(frame);
+  EXPECT_EQ(frame.events, (std::vector<HeadsetEvent>{HeadsetEvent::FocusLost, HeadsetEvent::FocusAcquired,
+                                                      HeadsetEvent::Unmounted, HeadsetEvent::Mounted}));
+  frame.events.clear();
+  controls.pollHeadset(frame);
+  EXPECT_TRUE(frame.events.empty());
+}
+
+TEST(DesktopControls, TheEngineSeesAClickThroughTheBackends) {
+  auto world = testing::makeWorld();
+  DesktopControls controls;
+  auto& input = world->addSystem(std::make_unique<InputState>(std::make_unique<DesktopInput>(controls)));
+  world->addSystem(std::make_unique<Headset>(std::make_unique<DesktopHeadset>(controls)));
+  controls.handle(mouseButton(SDL_BUTTON_LEFT, true));
+  testing::run(*world, 1);
+  EXPECT_TRUE(input.wentDown(ControllerButton::SecondaryIndexTrigger)) << "the right hand's trigger";
+  EXPECT_FALSE(input.held(ControllerButton::PrimaryIndexTrigger));
+  controls.handle(mouseButton(SDL_BUTTON_LEFT, false));
+  testing::run(*world, 1);
+  EXPECT_TRUE(input.wentUp(ControllerButton::SecondaryIndexTrigger));
+}
+
+}  // namespace
+}  // namespace tf
