@@ -143,7 +143,15 @@ GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
   summary.quitCleanly = world.quitRequested() && autoplay.quitClicked();
   world.notifyQuit();  // the profile is written here
   summary.bestAfter = bestInProfile(world);
-  if (GameObject* rows = world.find(kLeaderboard)) collectTexts(rows->transform(), summary.leaderboardRows);
+  // One line per row of the menu's leaderboard panel: its texts (rank, user name, score) in order.
+  if (GameObject* rows = world.find(kLeaderboard))
+    for (const Transform* row : rows->transform().children()) {
+      std::vector<std::string> texts;
+      collectTexts(*row, texts);
+      std::string line;
+      for (const std::string& t : texts) line += (line.empty() ? "" : "  ") + t;
+      summary.leaderboardRows.push_back(line);
+    }
   summary.sceneErrors = world.sceneErrors();
   summary.gameSeconds = world.time().clock;
   if (!o.audioOut.empty() && summary.audioError.empty()) summary.audioError = wav.finish();

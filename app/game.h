@@ -36,7 +36,7 @@ struct GameSummary {
   std::vector<MatchResult> matches;
   int bestBefore = 0;
   int bestAfter = 0;
-  std::vector<std::string> leaderboardRows;  // as the menu shows them
+  std::vector<std::string> leaderboardRows;  // as the menu shows them: rank, user name, score
   bool quitCleanly = false;                  // through the menu's quit button
   std::string audioError;                    // why the mix could not be written
   int sceneErrors = 0;
