@@ -1,6 +1,7 @@
 #include "app/game.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <iomanip>
 #include <ostream>
@@ -115,7 +116,9 @@ GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
   bool matchOver = true;
   double nextProgress = 0;
   while (!world.quitRequested() && world.time().clock < kGameTimeCap) {
+    const auto started = std::chrono::steady_clock::now();
     world.step(o.frameTime);
+    if (o.onFrame) o.onFrame(world, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     if (!controller) {
       GameObject* anchor = world.findPath(kController);
       controller = anchor ? anchor->get<InZoneSpawn>() : nullptr;

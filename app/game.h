@@ -9,11 +9,14 @@
 // runs, a progress line goes to stderr (rewritten in place on a terminal, one line every ten
 // game seconds elsewhere); at the end a summary goes to stdout.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 namespace tf {
+
+class World;
 
 struct GameOptions {
   int matches = 1;
@@ -24,6 +27,8 @@ struct GameOptions {
   std::string audioOut;  // a WAV file for the run's mix (OpenAL Soft's loopback device)
   float frameTime = 1.0f / 72.0f;  // s of real time per frame
   bool progressInPlace = false;    // rewrite the progress line (a terminal)
+  // Told after every frame with the frame's cost in seconds of wall time (benchmarks measure).
+  std::function<void(const World& world, double frameSeconds)> onFrame;
 };
 
 struct MatchResult {
