@@ -1,11 +1,20 @@
 #include "combat/sphere_logic.h"
 
+#include <string>
+
 #include "combat/explosions.h"
 #include "engine/anim/animation.h"
 #include "engine/core/world.h"
 #include "engine/render/renderer.h"
 
 namespace tf {
+
+namespace {
+const std::string kScale = "SphereScale";
+const std::string kScaleBack = "SphereScaleBack";
+const std::string kLines = "SphereLines";
+const std::string kPointsAnimation = "ScoreText";  // the target's kill animation
+}  // namespace
 
 void SphereLogic::beforeFirstFrame() {
   RandomTime = static_cast<float>(world().random().range(2, 4));
@@ -30,7 +39,7 @@ void SphereLogic::bonusLook() {
   Explosions& target = object().require<Explosions>();
   target.color_end = color_end;
   Mtl->setColor("_OutlineColor", start_variation_Outline);
-  object().require<Animation>().play("SphereScale");
+  object().require<Animation>().play(kScale);
   target.scoreBonus = scoreBonus;
   target.score = scor;
 }
@@ -40,7 +49,7 @@ void SphereLogic::plainLook() {
   Mtl->setColor("_Color", target.color_start);
   target.color_end = target.color_start;
   Mtl->setColor("_OutlineColor", end_variation_Outline);
-  object().require<Animation>().play("SphereScaleBack");
+  object().require<Animation>().play(kScaleBack);
   scoreBonus = 1;
   target.scoreBonus = 1;
 }
@@ -48,8 +57,8 @@ void SphereLogic::plainLook() {
 void SphereLogic::playLines() {
   Animation& player = object().require<Animation>();
   // The look's scale clip plays out before the lines resume.
-  const char* scaleClip = invert ? "SphereScale" : "SphereScaleBack";
-  if (!player.isPlaying(scaleClip) && !player.isPlaying("ScoreText")) player.play("SphereLines");
+  const std::string& scaleClip = invert ? kScale : kScaleBack;
+  if (!player.isPlaying(scaleClip) && !player.isPlaying(kPointsAnimation)) player.play(kLines);
 }
 
 }  // namespace tf

@@ -11,6 +11,7 @@
 #include "engine/render/renderer.h"
 #include "scenery/scenery_motion.h"
 #include "tests/combat/combat_scene.h"
+#include "tests/combat/target_objects.h"
 
 namespace tf {
 namespace {
@@ -21,29 +22,6 @@ constexpr Color kWhite{1, 1, 1, 1};  // ColorStart
 constexpr Color kGrey{0.5f, 0.5f, 0.5f, 1};  // ColorEnd
 constexpr Color kRed{1, 0, 0, 1};    // Shooting_Color
 
-// A flower at (2, 0, 40), in the right blaster's line: its head 4 units to the side, the plane,
-// the stem that turns, and `leaves` leaves one behind the other, 2 units apart.
-std::string flower(int leaves, float numJbjs) {
-  std::string json = R"({"name": "Flower", "position": [2, 0, 40], "children": [
-    {"name": "Stem", "components": [{"type": "RotateObject", "enabled": false, "fields": {"rot_y": true, "speed": 90}}]},
-    {"name": "Plane", "components": [{"type": "Renderer", "fields": {"materials": ["Tint"]}}]},
-    {"name": "Head", "position": [4, 0, 0], "components": [
-      {"type": "Collider", "fields": {"isTrigger": true}},
-      {"type": "AudioSource", "fields": {"playOnAwake": false}},
-      {"type": "Animation", "fields": {"clip": "AbstractFlower_Anim1"}},
-      {"type": "AnimationFlower", "fields": {"NumJbjs": )" + std::to_string(numJbjs) + R"(, "Holder": "/Flower/Stem",
-        "Plane": "/Flower/Plane", "Kick_Sounds": ["Kick2"], "Explo": "Puff"}}]})";
-  for (int i = 0; i < leaves; ++i)
-    json += R"(,
-    {"name": "Leaf)" + std::to_string(i) + R"(", "position": [0, 0, )" + std::to_string(2 * i) + R"(], "components": [
-      {"type": "Renderer", "fields": {"materials": ["Skin"]}},
-      {"type": "Collider", "fields": {"isTrigger": true, "size": [2, 2, 0.5]}},
-      {"type": "AudioSource", "fields": {"playOnAwake": false}},
-      {"type": "AnimationFlower", "fields": {"is_leaf": true, "Holder": "/Flower/Head", "ColorStart": [1, 1, 1, 1],
-        "ColorEnd": [0.5, 0.5, 0.5, 1], "Shooting_Color": [1, 0, 0, 1], "Kick_Sounds": ["Kick1"],
-        "Explosions_Sounds": ["Boom"], "Explo": "Puff"}}]})";
-  return json + "]}";
-}
 
 struct FlowerScene : CombatScene {
   AnimationFlower& head() { return *object("/Flower/Head").get<AnimationFlower>(); }

@@ -2,6 +2,7 @@
 // impact effect where they strike a solid.
 #include "combat/blaster.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collider.h"
 #include "tests/combat/combat_scene.h"
@@ -146,6 +147,16 @@ TEST_F(Blasters, BulletStrikingAWallLeavesOneSparkAlongTheNormalAndGoes) {
   expectNear(spark.transform().rotation() * axis, axis, 1e-4f);
   run(10);
   EXPECT_EQ(count("Spark"), 1);
+}
+
+TEST_F(Blasters, WithoutAnAudioSourceNoBulletLeavesAndEveryHeldFrameTriesAgain) {
+  open();
+  world->removeComponent(*object("/RightHand").get<AudioSource>());
+  pull(Hand::Right, 1);
+  run(20);
+  EXPECT_EQ(count("Bullet"), 0);
+  EXPECT_EQ(world->sceneErrors(), 13);  // frames 8 to 20
+  EXPECT_NEAR(right().queueTime, 20 * kFrame, 1e-5f);
 }
 
 }  // namespace

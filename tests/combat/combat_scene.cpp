@@ -71,7 +71,8 @@ CombatScene::CombatScene() {
   };
   for (const ClipShape& c : {ClipShape{"ScoreText", 1, WrapMode::Once}, ClipShape{"AbstractFlower_Anim1", 6, WrapMode::Once},
                              ClipShape{"SphereScale", 0.5f, WrapMode::Once}, ClipShape{"SphereScaleBack", 0.5f, WrapMode::Once},
-                             ClipShape{"SphereLines", 1, WrapMode::Loop}}) {
+                             ClipShape{"SphereLines", 1, WrapMode::Loop}, ClipShape{"Swim", 2, WrapMode::Loop},
+                             ClipShape{"Action", 2, WrapMode::Loop}}) {
     auto clip = std::make_shared<AnimationClip>();
     clip->name = c.name;
     clip->length = c.length;
@@ -101,11 +102,14 @@ CombatScene::CombatScene() {
   });
 }
 
-void CombatScene::open(std::string_view objects) {
-  std::string scene = R"({"scene": "Game", "objects": [)" + std::string(kRig);
-  if (!objects.empty()) scene += "," + std::string(objects);
-  scene += "]}";
-  testing::openScene(*world, scene);
+void CombatScene::open(std::string_view objects, const Json* controllerFields) {
+  Json scene = Json::parse("[" + std::string(kRig) + (objects.empty() ? "" : ",") + std::string(objects) + "]");
+  if (controllerFields) {
+    Json& controller = scene[0]["components"][3];
+    controller["enabled"] = true;
+    controller["fields"] = *controllerFields;
+  }
+  testing::openScene(*world, Json{{"scene", "Game"}, {"objects", scene}}.dump());
 }
 
 GameObject& CombatScene::object(std::string_view path) const {

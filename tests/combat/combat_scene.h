@@ -39,8 +39,9 @@ struct CombatScene {
 
   CombatScene();
 
-  // Opens the rig with `objects` (JSON objects, comma separated) beside it.
-  void open(std::string_view objects = "");
+  // Opens the rig with `objects` (JSON objects, comma separated) beside it. With
+  // `controllerFields` the match controller runs, configured with them.
+  void open(std::string_view objects = "", const Json* controllerFields = nullptr);
   GameObject& object(std::string_view path) const;  // fails the test when absent
   bool exists(std::string_view path) const { return world->findPath(path) != nullptr; }
   InZoneSpawn& match() const;

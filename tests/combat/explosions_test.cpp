@@ -10,6 +10,7 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/text3d.h"
 #include "tests/combat/combat_scene.h"
+#include "tests/combat/target_objects.h"
 
 namespace tf {
 namespace {
@@ -18,31 +19,6 @@ constexpr Color kGreen{0, 1, 0, 1};  // color_start
 constexpr Color kBlue{0, 0, 1, 1};   // color_end
 constexpr Color kRed{1, 0, 0, 1};    // Shooting_Color
 
-// A creature "NAME" inside its nest "NAME Nest" at (x, 0, z), with its points text "NAME Points"
-// beside it in the nest.
-std::string creature(const std::string& name, float x, float z) {
-  std::string json = R"({"name": "@ Nest", "position": [X, 0, Z], "children": [
-    {"name": "@", "components": [
-      {"type": "Renderer", "fields": {"materials": ["Skin"]}},
-      {"type": "Collider", "fields": {"isTrigger": true, "size": [3, 3, 3]}},
-      {"type": "AudioSource", "fields": {"playOnAwake": false}},
-      {"type": "Animation", "fields": {"clips": ["ScoreText"], "playAutomatically": false}},
-      {"type": "Explosions", "fields": {"Explo": "Puff", "color_start": [0, 1, 0, 1], "color_end": [0, 0, 1, 1],
-        "Shooting_Color": [1, 0, 0, 1], "Scores": "/@ Nest/@ Points", "NameAnim": "ScoreText",
-        "Kick_Sounds": ["Kick1", "Kick2"], "Explosions_Sounds": ["Boom"],
-        "ParentOther": "/@ Nest/@ Points", "ParentOther1": "/@ Nest"}}]},
-    {"name": "@ Points", "components": [
-      {"type": "Text3D"},
-      {"type": "Animation", "fields": {"clips": ["ScoreText"], "playAutomatically": false}}]}]})";
-  auto replace = [&](const std::string& from, const std::string& to) {
-    for (size_t at = json.find(from); at != std::string::npos; at = json.find(from, at + to.size()))
-      json.replace(at, from.size(), to);
-  };
-  replace("@", name);
-  replace("X", std::to_string(x));
-  replace("Z", std::to_string(z));
-  return json;
-}
 
 struct TargetScene : CombatScene {
   Explosions& target(const std::string& name) { return *object("/" + name + " Nest/" + name).get<Explosions>(); }
@@ -81,7 +57,7 @@ TEST(TargetKill, LifeMultiplierAndPointsDecideTheKillingBulletAndTheReport) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TargetScene s;
-    s.open(creature("Crab", 2, 50));
+    s.open(creature("Crab", {2, 0, 50}));
     Explosions& crab = s.target("Crab");
     crab.Life = c.life;
     crab.scoreBonus = c.scoreBonus;
@@ -120,7 +96,7 @@ TEST(TargetKill, LifeMultiplierAndPointsDecideTheKillingBulletAndTheReport) {
 }
 
 TEST_F(Targets, EveryHitTakesTheBulletsColliderAndFlashesAndTheFlashEndsAfterAFifthOfASecond) {
-  open(creature("Crab", 2, 50));
+  open(creature("Crab", {2, 0, 50}));
   fireUntilHits(1);
   const int64_t first = frame() - 1;
   GameObject& bullet = object("/Bullet");
@@ -139,7 +115,7 @@ TEST_F(Targets, EveryHitTakesTheBulletsColliderAndFlashesAndTheFlashEndsAfterAFi
 }
 
 TEST_F(Targets, AContactByAnythingButABulletChangesNothing) {
-  open(creature("Crab", 2, 50) + R"(,
+  open(creature("Crab", {2, 0, 50}) + R"(,
     {"name": "Fish", "position": [2, 0, 40], "components": [
       {"type": "Collider", "fields": {"shape": "sphere", "radius": 0.5}},
       {"type": "Body", "fields": {"velocity": [0, 0, 100], "useGravity": false}}]})");
@@ -153,7 +129,7 @@ TEST_F(Targets, AContactByAnythingButABulletChangesNothing) {
 }
 
 TEST_F(Targets, TwoKillsInOneFrameAddUpAndTheLaterPointsStay) {
-  open(creature("Crab", 2, 50) + "," + creature("Eel", -2, 50));
+  open(creature("Crab", {2, 0, 50}) + "," + creature("Eel", {-2, 0, 50}));
   target("Crab").Life = 10;
   target("Eel").Life = 10;
   target("Eel").score = 70;
@@ -174,7 +150,7 @@ TEST_F(Targets, TwoKillsInOneFrameAddUpAndTheLaterPointsStay) {
 
 TEST_F(Targets, TheKillReverbLastsAFifthOfASecondAndTheFirstRestoreEndsALaterKillsEarly) {
   // Two creatures one behind the other: the second bullet passes the dead first one.
-  open(creature("Crab", 2, 30) + "," + creature("Eel", 2, 34));
+  open(creature("Crab", {2, 0, 30}) + "," + creature("Eel", {2, 0, 34}));
   target("Crab").Life = 10;
   target("Eel").Life = 10;
   std::vector<float> levels;
@@ -211,7 +187,7 @@ TEST(TargetLifetime, SphereAndHydraRemoveTheSelectedHolderWhetherKilledOrNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TargetScene s;
-    s.open(creature("Crab", 2, 50));
+    s.open(creature("Crab", {2, 0, 50}));
     Explosions& crab = s.target("Crab");
     crab.Sphere = c.sphere;
     crab.Hydra = c.hydra;
@@ -223,7 +199,7 @@ TEST(TargetLifetime, SphereAndHydraRemoveTheSelectedHolderWhetherKilledOrNot) {
 }
 
 TEST_F(Targets, WithOtherTheTextPlaysTheKillAnimationAndTheRemovalTakesParentOther) {
-  open(creature("Crab", 2, 50));
+  open(creature("Crab", {2, 0, 50}));
   Explosions& crab = target("Crab");
   crab.Life = 10;
   crab.Other = true;
@@ -238,7 +214,7 @@ TEST_F(Targets, WithOtherTheTextPlaysTheKillAnimationAndTheRemovalTakesParentOth
 }
 
 TEST_F(Targets, AContactArrivingAfterTheKillKillsAgain) {
-  open(creature("Crab", 2, 50));
+  open(creature("Crab", {2, 0, 50}));
   Explosions& crab = target("Crab");
   crab.Life = 10;
   crab.scoreBonus = 3;
@@ -264,24 +240,26 @@ TEST(TargetSceneErrors, AMissingPieceStopsTheHitOrKillWhereItIsNeeded) {
     bool hidden;         // the kill got as far as hiding the target
     int kills;           // reported to the controller
     size_t sounds;       // played on the target
+    const char* logged;  // in the scene error's line
   };
   const Case cases[] = {
       {"no kick clips: the hit stops at the pick, after the kill", [](TargetScene& s) { s.target("Crab").Kick_Sounds.clear(); },
-       0, true, 1, 1},
+       0, true, 1, 1, "Kick_Sounds has 0 entries"},
       {"no explosion clips: the kill stops at its first step", [](TargetScene& s) { s.target("Crab").Explosions_Sounds.clear(); },
-       0, false, 0, 0},
+       0, false, 0, 0, "Explosions_Sounds has 0 entries"},
       {"no reverb on the camera: the report is not sent",
        [](TargetScene& s) { s.world->removeComponent(*s.object("/CenterEyeAnchor").get<AudioReverbFilter>()); }, 0, true,
-       0, 1},
+       0, 1, "has no AudioReverbFilter"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TargetScene s;
-    s.open(creature("Crab", 2, 50));
+    s.open(creature("Crab", {2, 0, 50}));
     s.target("Crab").Life = 10;
     c.spoil(s);
     s.fireUntilHits(1);
-    EXPECT_EQ(s.world->sceneErrors(), 1);
+    ASSERT_EQ(s.world->sceneErrors(), 1);
+    EXPECT_NE(s.world->log().captured().back().text.find(c.logged), std::string::npos) << s.world->log().captured().back().text;
     EXPECT_EQ(s.target("Crab").Life, c.life);
     EXPECT_EQ(!s.object("/Crab Nest/Crab").get<Renderer>()->enabled(), c.hidden);
     EXPECT_EQ(s.match().NumKills, c.kills);

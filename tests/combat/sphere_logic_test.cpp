@@ -8,12 +8,9 @@
 #include "combat/explosions.h"
 #include "engine/anim/animation.h"
 #include "tests/combat/combat_scene.h"
+#include "tests/combat/target_objects.h"
 
 namespace tf {
-
-inline bool operator<(const Color& a, const Color& b) {
-  return std::tie(a.r, a.g, a.b, a.a) < std::tie(b.r, b.g, b.b, b.a);
-}
 
 namespace {
 
@@ -22,20 +19,6 @@ constexpr Color kTargetEnd{0, 0, 1, 1};   // the target's configured color_end
 constexpr Color kBonus{1, 1, 0, 1};       // the sphere's color_end: the bonus look
 constexpr Color kBonusOutline{1, 0, 1, 1};
 constexpr Color kPlainOutline{0, 1, 1, 1};
-
-// A bonus sphere in the right blaster's line, 50 units ahead; one bullet kills it.
-constexpr std::string_view kSphere = R"({"name": "Bonus", "position": [2, 0, 50], "components": [
-    {"type": "Renderer", "fields": {"materials": ["Skin"]}},
-    {"type": "Collider", "fields": {"isTrigger": true, "size": [3, 3, 3]}},
-    {"type": "AudioSource", "fields": {"playOnAwake": false}},
-    {"type": "Animation", "fields": {"clips": ["SphereScale", "SphereScaleBack", "SphereLines", "ScoreText"],
-                                     "playAutomatically": false}},
-    {"type": "Explosions", "fields": {"Explo": "Puff", "color_start": [0, 1, 0, 1], "color_end": [0, 0, 1, 1],
-      "Shooting_Color": [1, 0, 0, 1], "Life": 10, "scoreBonus": 2, "Scores": "/Bonus/Points", "NameAnim": "ScoreText",
-      "Kick_Sounds": ["Kick1"], "Explosions_Sounds": ["Boom"], "ParentOther1": "/Bonus"}},
-    {"type": "SphereLogic", "fields": {"color_end": [1, 1, 0, 1], "start_variation_Outline": [1, 0, 1, 1],
-      "end_variation_Outline": [0, 1, 1, 1], "scoreBonus": 4, "scor": 30}}],
-  "children": [{"name": "Points", "components": [{"type": "Text3D"}]}]})";
 
 // Switches, with RandomTime 2 s, fall in these frames (the summed frame times reach 2 s in the
 // 145th frame after each).
@@ -47,7 +30,7 @@ struct SphereScene : CombatScene {
   Animation& player() { return *object("/Bonus").get<Animation>(); }
   // Opens the scene and fixes the interval at 2 s after the first frame drew it.
   void openWithInterval() {
-    open(kSphere);
+    open(bonusSphere());
     run(1);
     sphere().RandomTime = 2;
   }
@@ -66,7 +49,7 @@ TEST(SphereInterval, IsTwoOrThreeWholeSeconds) {
   for (uint64_t seed = 1; seed <= 40; ++seed) {
     SphereScene s;
     s.world->random().seed(seed);
-    s.open(kSphere);
+    s.open(bonusSphere());
     s.run(1);
     seen.insert(s.sphere().RandomTime);
   }
@@ -154,7 +137,7 @@ TEST_F(Spheres, ALongFrameMakesOneSwitchAndTheCountStartsAgain) {
 }
 
 TEST_F(Spheres, WithoutATargetEverySwitchStopsAtItsFirstAccessAndIsTriedAgain) {
-  open(kSphere);
+  open(bonusSphere());
   world->removeComponent(*object("/Bonus").get<Explosions>());
   run(1);
   sphere().RandomTime = 2;
