@@ -23,6 +23,7 @@
 #include "engine/ui/ui_types.h"
 #include "engine/xr/headset.h"
 #include "engine/xr/xr_types.h"
+#include "combat/combat_types.h"
 #include "match/match_types.h"
 #include "menus/menus_types.h"
 #include "scenery/scenery_types.h"
@@ -53,6 +54,7 @@ void registerAllTypes() {
   registerOnlineTypes();
   registerSceneryTypes();
   registerMatchTypes();
+  registerCombatTypes();
   registerMenusTypes();
   registerScoresTypes();
 }
