@@ -84,7 +84,10 @@ void InZoneSpawn::everyFrame() {
   }
 }
 
-bool InZoneSpawn::gameOverGate() { return game_over; }
+bool InZoneSpawn::gameOverGate() {
+  if (game_over) gameOverHandoff();
+  return game_over;
+}
 
 void InZoneSpawn::detectGameOver() {
   AudioSource& audio = object().require<AudioSource>();

@@ -32,6 +32,8 @@ namespace tf {
 class GameObject;
 class Image;
 class ParticleSystem;
+class PauseBack;
+class TestSaveGame;
 class Text;
 class World;
 
@@ -63,11 +65,17 @@ class InZoneSpawn : public Component {
   bool game_over = false;             // the match has ended; never cleared
   AudioClipRef Break;                 // played once when the match ends (scene data)
   float SpawnTime = 0;                // s of game time since the first frame
+  // The game-over hand-off (game_over_handoff.cpp), once per match in the frame after the end:
+  Ref<TestSaveGame> save;             // the best-score keeper, handed the result (scene data)
+  std::vector<Ref<GameObject>> las;   // entries 0 and 1, the laser pointers, shown (scene data)
+  Ref<PauseBack> pause;               // the pause panel; its GmOver tells that the hand-off ran (scene data)
+  Ref<GameObject> Pause;              // the pause and game-over panel, shown (scene data)
 
   // Routine starters: each call starts an independent delayed routine of `waitTime` s of game time.
   void Spawnin(float waitTime);        // then clones entry 9 of Objects near the player
   void Spawnin1(float waitTime);       // then does nothing
   void CooldownParts(float waitTime);  // then stops every particle system of Part
+  void Timeset(float waitTime);        // then freezes game time (time scale 0)
 
   void beforeFirstFrame() override;
   void everyFrame() override;
@@ -76,6 +84,7 @@ class InZoneSpawn : public Component {
   // Step 4. True while the match is over, which ends the frame's work; the one-time hand-off of
   // a finished match (result, game-over panel, freeze) belongs inside this gate.
   bool gameOverGate();
+  void gameOverHandoff();
   void detectGameOver();
   void streakReward();
   void showHits();

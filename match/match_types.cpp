@@ -7,6 +7,8 @@
 #include "match/in_zone_spawn.h"
 #include "match/spawn_event.h"
 #include "match/timed_removal.h"
+#include "menus/pause_panel.h"
+#include "scores/test_save_game.h"
 
 namespace tf {
 
@@ -38,7 +40,11 @@ void registerMatchTypes() {
       .field("MaxEnergyTime", &InZoneSpawn::MaxEnergyTime)
       .field("game_over", &InZoneSpawn::game_over)
       .field("Break", &InZoneSpawn::Break)
-      .field("SpawnTime", &InZoneSpawn::SpawnTime);
+      .field("SpawnTime", &InZoneSpawn::SpawnTime)
+      .field("save", &InZoneSpawn::save)
+      .field("las", &InZoneSpawn::las)
+      .field("pause", &InZoneSpawn::pause)
+      .field("Pause", &InZoneSpawn::Pause);
 
   registry().type<KillTimer>("KillTimer").field("killDelay", &KillTimer::killDelay).field("killTimer", &KillTimer::killTimer);
   registry().type<Destroying>("Destroying").field("TimeDestroy", &Destroying::TimeDestroy);
