@@ -4,6 +4,7 @@
 
 #include "app/setup.h"
 #include "engine/input/input_state.h"
+#include "engine/online/scripted_online_backend.h"
 #include "engine/xr/headset.h"
 
 namespace tf {
@@ -16,7 +17,9 @@ MenuWorld::MenuWorld() {
   registerAllTypes();
   registry().type<ClickLog>("ClickLog").op("Click", &ClickLog::Click);
 
-  installHeadlessSystems(*world);
+  Backends backends;
+  backends.online = std::make_unique<ScriptedOnlineBackend>(OnlineScript{});
+  installHeadlessSystems(*world, std::move(backends));
   input = &static_cast<ScriptedInput&>(InputState::of(*world).backend());
   headset = &static_cast<ScriptedHeadset&>(Headset::of(*world).backend());
 
@@ -28,6 +31,9 @@ MenuWorld::MenuWorld() {
     } else if (kindName == "animator-trigger") {
       const std::string path = fields["object"];
       journal.push_back(path.substr(path.rfind('/') + 1) + " trigger " + fields["trigger"].get<std::string>());
+    } else if (kindName == "activated" || kindName == "deactivated") {
+      const std::string path = fields["object"];
+      journal.push_back(path.substr(path.rfind('/') + 1) + (kindName == "activated" ? " shown" : " hidden"));
     } else if (kindName == "click") {
       const std::string note = fields["note"];
       journal.push_back(fields["object"].get<std::string>() + " click" + (note.empty() ? "" : " " + note));

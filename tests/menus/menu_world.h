@@ -5,6 +5,7 @@
 //   "P enter", "P exit", "P down", "P up"   pointer events that reached the standard button of P
 //   "P trigger Highlighted"                 an animation trigger set on P's controller
 //   "P click", "P click 2"                  P's ClickLog.Click ran (with its argument)
+//   "Panel shown", "Panel hidden"           an object was activated or deactivated
 #include <memory>
 #include <string>
 #include <string_view>
