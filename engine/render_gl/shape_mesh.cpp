@@ -6,8 +6,8 @@ namespace tf {
 
 namespace {
 
-constexpr int kSegments = 32;  // around the round shapes
-constexpr int kRings = 16;     // from pole to pole of the sphere
+constexpr int kSegments = 24;  // around the round shapes
+constexpr int kRings = 12;     // from pole to pole of the sphere
 constexpr float kPi = glm::pi<float>();
 
 class MeshBuilder {

@@ -93,6 +93,13 @@ inline BusyScene buildBusyScene(World& world) {
     renderer(object("Stem", {0, 0.6f, 0}, &flower), Shape::Cylinder, {0.1f, 1.2f, 0.1f}, {stem});
     renderer(object("Head", {0, 1.3f, 0}, &flower), Shape::Cone, {0.5f, 0.4f, 0.5f}, {petal});
   }
+  const MaterialRef shot = material("Shot", {{"_Color", {1, 0.95f, 0.7f, 1}}});
+  for (int i = 0; i < 40; ++i) {  // two streams of bullets on their way out
+    GameObject& bullet = object("Bullet", {(i % 2 ? 0.25f : -0.25f) * (1 - static_cast<float>(i / 2) / 25), 1.25f,
+                                           0.5f + static_cast<float>(i / 2) * 0.75f});
+    bullet.tag = "Bullet";
+    renderer(bullet, Shape::Sphere, {0.06f, 0.06f, 0.06f}, {shot});
+  }
   for (int i = 0; i < 10; ++i)
     renderer(object("Bubble", {-3 + static_cast<float>(i) * 0.7f, 1.2f + static_cast<float>(i % 3) * 0.5f, 4 + static_cast<float>(i)}),
              Shape::Sphere, {0.4f, 0.4f, 0.4f}, {bubble});
