@@ -52,6 +52,15 @@ class Ref {
     }
   }
 
+  Ref(const Ref&) = default;
+  // Assigning a new target keeps the name of the field this reference lives in.
+  Ref& operator=(const Ref& other) {
+    world_ = other.world_;
+    handle_ = other.handle_;
+    if (other.field_) field_ = other.field_;
+    return *this;
+  }
+
   // The target, or nullptr when none.
   T* get() const { return static_cast<T*>(resolveHandle(world_, handle_)); }
   explicit operator bool() const { return get() != nullptr; }

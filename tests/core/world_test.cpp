@@ -161,7 +161,15 @@ TEST(World, NoneReferenceIsASceneErrorThatAbandonsOnlyThatHandler) {
   EXPECT_EQ(w.sceneErrors(), 1);
   ASSERT_FALSE(w.log().captured().empty());
   EXPECT_EQ(w.log().captured().back().text, "scene error: Component on /Reader (every frame): reference is none");
+
   EXPECT_EQ(std::count(log.begin(), log.end(), "later:frame"), 2) << "the frame goes on";
+  // A reference named after its field keeps the name when code points it elsewhere.
+  reader.target.setField("target");
+  GameObject& other = w.createObject("Other");
+  reader.target = &other;
+  w.removeNow(other);
+  w.step(kDt);
+  EXPECT_EQ(w.log().captured().back().text, "scene error: Component on /Reader (every frame): reference target is none");
 }
 
 TEST(World, ReparentKeepsWorldPose) {
