@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -18,17 +19,28 @@ constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER;
 
 [[noreturn]] void fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + SDL_GetError()); }
 
+// SDL falls back on drivers that draw where nobody sees it; those are no display.
+bool onScreen() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0 &&
+         SDL_GetNumVideoDisplays() > 0;
+}
+
 }  // namespace
 
 bool GameWindow::displayAvailable() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  const bool any = SDL_GetNumVideoDisplays() > 0;
+  const bool any = onScreen();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return any;
 }
 
 GameWindow::GameWindow(const WindowOptions& options) {
   if (SDL_InitSubSystem(kSubsystems) != 0) fail("no window system");
+  if (!onScreen()) {
+    SDL_QuitSubSystem(kSubsystems);
+    throw std::runtime_error("no display to open a window on");
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

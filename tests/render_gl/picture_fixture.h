@@ -4,6 +4,9 @@
 // every test that uses the fixture (contexts are slow to make on a software rasteriser).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
