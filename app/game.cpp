@@ -9,7 +9,10 @@
 #include "app/setup.h"
 #include "engine/audio_openal/openal_loopback.h"
 #include "engine/audio_openal/wav_writer.h"
+#include "engine/audio_openal/openal_device.h"
 #include "engine/autoplay/autoplay.h"
+#include "engine/render_gl/game_window.h"
+#include "engine/render_gl/offscreen_renderer.h"
 #include "engine/data/content.h"
 #include "engine/data/scene_file.h"
 #include "engine/ui/text.h"
@@ -69,6 +72,25 @@ bool parseGameOptions(const std::vector<std::string>& args, GameOptions& o, std:
       if (!value(o.userName)) return false;
     } else if (a == "--audio-out") {
       if (!value(o.audioOut)) return false;
+    } else if (a == "--window") {
+      o.window = true;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return false;
+    } else if (a == "--at") {
+      if (!value(v)) return false;
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), o.screenshotAt);
+      if (ec != std::errc() || end != v.data() + v.size() || o.screenshotAt < 0)
+        return error = "--at expects seconds of game time", false;
+    } else if (a == "--size") {
+      if (!value(v)) return false;
+      const size_t x = v.find('x');
+      int w = 0, h = 0;
+      const bool ok = x != std::string::npos &&
+                      std::from_chars(v.data(), v.data() + x, w).ptr == v.data() + x &&
+                      std::from_chars(v.data() + x + 1, v.data() + v.size(), h).ptr == v.data() + v.size();
+      if (!ok || w < 16 || h < 16 || w > 8192 || h > 8192) return error = "--size expects WxH, such as 1280x720", false;
+      o.screenshotWidth = w;
+      o.screenshotHeight = h;
     } else {
       return error = "unknown argument \"" + a + "\"", false;
     }
@@ -94,6 +116,15 @@ GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
     if (!backends.audio && summary.audioError.empty()) summary.audioError = "the loopback device is not available";
   }
   installHeadlessSystems(world, std::move(backends));
+  std::unique_ptr<OffscreenRenderer> picture;
+  if (!o.screenshot.empty()) {
+    try {
+      picture = std::make_unique<OffscreenRenderer>(o.screenshotWidth, o.screenshotHeight);
+    } catch (const std::exception& e) {
+      summary.screenshotError = e.what();
+      return summary;
+    }
+  }
 
   // Warnings and errors still reach the developer; the game's chatter stays in the log.
   world.log().addListener([&](const LogLine& l) {
@@ -119,6 +150,10 @@ GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
     const auto started = std::chrono::steady_clock::now();
     world.step(o.frameTime);
     if (o.onFrame) o.onFrame(world, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    if (picture && world.time().clock >= o.screenshotAt) {
+      if (!picture->capture(world, o.screenshot)) summary.screenshotError = "could not write " + o.screenshot;
+      break;
+    }
     if (!controller) {
       GameObject* anchor = world.findPath(kController);
       controller = anchor ? anchor->get<InZoneSpawn>() : nullptr;
@@ -143,7 +178,7 @@ GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
                << std::flush;
     }
   }
-  summary.quitCleanly = world.quitRequested() && autoplay.quitClicked();
+  summary.quitCleanly = (world.quitRequested() && autoplay.quitClicked()) || picture;
   world.notifyQuit();  // the profile is written here
   summary.bestAfter = bestInProfile(world);
   // One line per row of the menu's leaderboard panel: its texts (rank, user name, score) in order.
@@ -161,7 +196,35 @@ GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
   return summary;
 }
 
+bool playInWindow(const GameOptions& o, std::string& error) {
+  if (!GameWindow::displayAvailable()) return error = "no display to open a window on", false;
+  registerAllTypes();
+  World world(WorldOptions{.seed = o.seed, .dataDir = o.dataDir, .logToStderr = true});
+  std::unique_ptr<GameWindow> window;
+  try {
+    window = std::make_unique<GameWindow>();
+  } catch (const std::exception& e) {
+    return error = e.what(), false;
+  }
+  Backends backends;
+  backends.input = window->inputBackend();
+  backends.headset = window->headsetBackend();
+  backends.userName = o.userName;
+  backends.audio = makeOpenAlDeviceBackend(world.log());
+  installHeadlessSystems(world, std::move(backends));
+  try {
+    loadContent(world, defaultBuildList());
+  } catch (const std::exception& e) {
+    return error = e.what(), false;
+  }
+  world.openScene(0);
+  window->run(world);
+  world.notifyQuit();  // the profile is written here
+  return true;
+}
+
 void printSummary(const GameSummary& s, std::ostream& out) {
+  if (!s.screenshotError.empty()) out << "the picture was not written: " << s.screenshotError << '\n';
   for (size_t i = 0; i < s.matches.size(); ++i)
     out << "match " << i + 1 << ": " << std::fixed << std::setprecision(1) << s.matches[i].matchTime << " s, "
         << s.matches[i].hits << " hits, score " << s.matches[i].score << '\n';

@@ -3,6 +3,9 @@
 //
 //   tidefire --headless --autoplay [--matches N] [--quick] [--seed N] [--data-dir DIR] [--user-name NAME]
 //            [--audio-out FILE.wav]
+//   tidefire --window                     the game in a desktop window, played with mouse and keyboard
+//   tidefire --screenshot FILE.png [--at SECONDS] [--size WxH]   the autoplay run's picture at that
+//                                         game time, drawn offscreen
 //
 // Plays N matches (default 1) from the menu and quits through the menu's quit button. --quick
 // lowers the energy capacity to a minute so a match takes about a minute of game time. While it
@@ -25,6 +28,10 @@ struct GameOptions {
   std::string dataDir;   // empty: the user's data directory
   std::string userName;  // the local leaderboard's user; empty: the login name
   std::string audioOut;  // a WAV file for the run's mix (OpenAL Soft's loopback device)
+  bool window = false;   // play in a desktop window instead
+  std::string screenshot;          // a PNG of the frame at `screenshotAt`, then the run ends
+  double screenshotAt = 30;        // s of game time
+  int screenshotWidth = 1280, screenshotHeight = 720;  // pixels
   float frameTime = 1.0f / 72.0f;  // s of real time per frame
   bool progressInPlace = false;    // rewrite the progress line (a terminal)
   // Told after every frame with the frame's cost in seconds of wall time (benchmarks measure).
@@ -44,6 +51,7 @@ struct GameSummary {
   std::vector<std::string> leaderboardRows;  // as the menu shows them: rank, user name, score
   bool quitCleanly = false;                  // through the menu's quit button
   std::string audioError;                    // why the mix could not be written
+  std::string screenshotError;               // why the picture could not be written
   int sceneErrors = 0;
   double gameSeconds = 0;
 };
@@ -52,6 +60,8 @@ struct GameSummary {
 bool parseGameOptions(const std::vector<std::string>& args, GameOptions& options, std::string& error);
 
 GameSummary playHeadless(const GameOptions& options, std::ostream& progress);
+// Plays in a desktop window until the player quits; false (with `error`) when no window opens.
+bool playInWindow(const GameOptions& options, std::string& error);
 void printSummary(const GameSummary& summary, std::ostream& out);
 
 }  // namespace tf
