@@ -1,7 +1,7 @@
 #pragma once
 // Engine events for whoever watches a run from outside (the scenario runner, tests): sounds,
 // clones, removals, scene loads. Emitting costs nothing while nobody listens; check on() before
-// building an event's fields.
+// building an event's fields. "frame" and "event" name the runner's own keys: no field takes them.
 #include <cstdint>
 #include <functional>
 

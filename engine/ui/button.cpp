@@ -53,7 +53,7 @@ void Button::changed(const char* event) {
   const Events& events = world().events();
   if (!events.on()) return;
   events.emit(world().time().frame, "pointer-event",
-              {{"object", object().path()}, {"event", event}, {"look", enumName(look())}, {"trigger", lookTrigger()}});
+              {{"object", object().path()}, {"pointer", event}, {"look", enumName(look())}, {"trigger", lookTrigger()}});
 }
 
 }  // namespace tf

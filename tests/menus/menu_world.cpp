@@ -27,7 +27,7 @@ MenuWorld::MenuWorld() {
     const std::string kindName = kind;
     if (kindName == "pointer-event") {
       const std::string path = fields["object"];
-      journal.push_back(path.substr(path.rfind('/') + 1) + " " + fields["event"].get<std::string>());
+      journal.push_back(path.substr(path.rfind('/') + 1) + " " + fields["pointer"].get<std::string>());
     } else if (kindName == "animator-trigger") {
       const std::string path = fields["object"];
       journal.push_back(path.substr(path.rfind('/') + 1) + " trigger " + fields["trigger"].get<std::string>());

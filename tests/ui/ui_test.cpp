@@ -150,8 +150,8 @@ TEST_F(Ui, PointerEventsAreToldToWatchers) {
   b.pointerDown(PointerButton::Left);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0], (Json{{"frame", 1},
-                           {"fields", {{"object", "/Panel/Start"}, {"event", "enter"}, {"look", "highlighted"}, {"trigger", "Highlighted"}}}}));
-  EXPECT_EQ(seen[1]["fields"]["event"], "down");
+                           {"fields", {{"object", "/Panel/Start"}, {"pointer", "enter"}, {"look", "highlighted"}, {"trigger", "Highlighted"}}}}));
+  EXPECT_EQ(seen[1]["fields"]["pointer"], "down");
   EXPECT_EQ(seen[1]["fields"]["look"], "pressed");
 }
 

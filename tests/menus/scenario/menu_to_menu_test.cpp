@@ -45,7 +45,7 @@ Trace run(const std::vector<std::string>& args) {
     const std::string event = line["event"];
     if (event == "scene-replaced") t.scenes.emplace_back(frame, line["index"].get<int>());
     if (event == "activated") t.shown.emplace_back(frame, line["object"]);
-    if (line.contains("look") && event == "up") t.released[line["object"]] = frame;  // a pointer event
+    if (event == "pointer-event" && line["pointer"] == "up") t.released[line["object"]] = frame;
   }
   return t;
 }
