@@ -1,0 +1,48 @@
+// The whole game, as `tidefire --headless --autoplay --quick` plays it: menu, match, game over,
+// menu, quit; then a second run that finds the first one's result.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/game.h"
+
+namespace tf {
+namespace {
+
+TEST(MainJob, QuickMatchesKeepTheirResultAcrossRuns) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tidefire-main-job-test";
+  std::filesystem::remove_all(dir);
+  GameOptions options;
+  options.quick = true;
+  options.seed = 3;
+  options.dataDir = dir.string();
+  options.userName = "diver";
+
+  std::ostringstream progress;
+  const GameSummary first = playHeadless(options, progress);
+  EXPECT_TRUE(first.quitCleanly) << progress.str();
+  EXPECT_EQ(first.sceneErrors, 0) << progress.str();
+  ASSERT_EQ(first.matches.size(), 1u) << progress.str();
+  const MatchResult& match = first.matches[0];
+  EXPECT_GT(match.hits, 0);
+  EXPECT_GT(match.score, 0);
+  // A quick match holds 60 s of energy; kills topping it up make it last longer.
+  EXPECT_GT(match.matchTime, 61.0f);
+  EXPECT_EQ(first.bestBefore, 0);
+  EXPECT_EQ(first.bestAfter, match.score);
+
+  options.seed = 4;
+  std::ostringstream progress2;
+  const GameSummary second = playHeadless(options, progress2);
+  EXPECT_TRUE(second.quitCleanly) << progress2.str();
+  EXPECT_EQ(second.bestBefore, match.score) << "the profile kept the first run's best";
+  ASSERT_FALSE(second.leaderboardRows.empty());
+  const std::string& top = second.leaderboardRows.front();
+  EXPECT_NE(top.find("diver"), std::string::npos) << top;
+  EXPECT_NE(top.find(std::to_string(second.bestAfter)), std::string::npos) << top;
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tf
