@@ -35,7 +35,7 @@ struct GameOptions {
   float frameTime = 1.0f / 72.0f;  // s of real time per frame
   bool progressInPlace = false;    // rewrite the progress line (a terminal)
   // Told after every frame with the frame's cost in seconds of wall time (benchmarks measure).
-  std::function<void(const World& world, double frameSeconds)> onFrame;
+  std::function<void(World& world, double frameSeconds)> onFrame;
 };
 
 struct MatchResult {

@@ -1,5 +1,6 @@
 // A whole quick match played headless by the autoplay player, menu to menu: how many times faster
-// than real time it runs, and what one frame of the game scene costs (median, p99, the worst).
+// than real time it runs, and what one frame of the game scene costs (median, p99, the worst);
+// and the cost of the game scene's picture.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,7 +9,10 @@
 #include <sstream>
 #include <vector>
 
+#include <epoxy/gl.h>
+
 #include "app/game.h"
+#include "engine/render_gl/offscreen_renderer.h"
 #include "engine/core/world.h"
 
 namespace {
@@ -24,7 +28,7 @@ void BM_QuickMatch(benchmark::State& state) {
     options.dataDir = dir.string();
     options.userName = "bench";
     gameFrames.clear();
-    options.onFrame = [&](const tf::World& world, double seconds) {
+    options.onFrame = [&](tf::World& world, double seconds) {
       if (world.activeScene() == 1) gameFrames.push_back(seconds);
     };
     std::ostringstream progress;
@@ -44,6 +48,39 @@ void BM_QuickMatch(benchmark::State& state) {
   state.counters["frame_max_us"] = gameFrames.back() * 1e6;
 }
 BENCHMARK(BM_QuickMatch)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The picture of the game scene 30 s into a quick match (creatures, bullets, effects, the HUD),
+// 1280 x 720 offscreen with one sample per pixel: whole frames until the picture is finished.
+// For the figure on two cores: LP_NUM_THREADS=2 taskset -c 0,1 build/bench/match_bench
+void BM_GameScenePicture(benchmark::State& state) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tidefire-picture-bench";
+  std::filesystem::remove_all(dir);
+  tf::OffscreenRenderer picture(1280, 720, 1);
+  tf::GameOptions options;
+  options.quick = true;
+  options.dataDir = dir.string();
+  options.userName = "bench";
+  bool measured = false;
+  size_t components = 0;
+  options.onFrame = [&](tf::World& world, double) {
+    if (measured || world.activeScene() != 1 || world.time().clock < 30) return;
+    measured = true;
+    components = world.components().size();
+    for (int i = 0; i < 5; ++i) picture.render(world);  // buffers reach their size
+    for (auto _ : state) {
+      picture.draw(world);
+      glFinish();
+    }
+    world.quit();
+  };
+  std::ostringstream progress;
+  tf::playHeadless(options, progress);
+  std::filesystem::remove_all(dir);
+  if (!measured) return state.SkipWithError("the match never reached 30 s");
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["components"] = static_cast<double>(components);
+}
+BENCHMARK(BM_GameScenePicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
