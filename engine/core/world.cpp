@@ -404,6 +404,12 @@ void World::runRoutines() {
 
 // ---- The frame ----
 
+void World::ensureStarted(Component& c) {
+  if (c.started_ || c.removed_ || !c.isActiveAndEnabled()) return;
+  c.started_ = true;
+  guarded(c, "before the first frame", [&c] { c.beforeFirstFrame(); });
+}
+
 void World::runStarts() {
   for (size_t i = 0; i < pendingStarts_.size(); ++i) {  // starts may add components: index loop
     Component* c = pendingStarts_[i];

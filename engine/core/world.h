@@ -5,7 +5,8 @@
 // One frame (step()), in this order:
 //   1. systems: platform events (input, headset, online results)
 //   2. systems: physics (bodies move, contact handlers run)
-//   3. beforeFirstFrame of components that have not had it yet (also those made in steps 1-2)
+//   3. beforeFirstFrame of components that have not had it yet (also those made in steps 1-2;
+//      one told of a contact in step 2 before its first frame has it then, just before the contact)
 //   4. everyFrame, in creation order (components made during this step wait for the next frame)
 //   5. delayed routines whose wait has passed (started in an earlier frame)
 //   6. systems: animation
@@ -140,6 +141,9 @@ class World {
     }
   }
   void reportSceneError(Component& component, const char* what, const char* message);
+  // Runs the component's beforeFirstFrame now if it is due and has not run: a handler that an
+  // engine module calls outside the frame's own order (a contact) never finds it unprepared.
+  void ensureStarted(Component& component);
   int sceneErrors() const { return sceneErrors_; }
 
  private:

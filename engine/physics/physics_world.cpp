@@ -200,7 +200,9 @@ struct PhysicsWorld::Impl {
       Collider* theirs = live(other);
       if (!live(self) || !theirs) return;
       Component& c = *object.components()[i];
-      if (c.isActiveAndEnabled()) w.guarded(c, what, [&] { call(c, *theirs); });
+      if (!c.isActiveAndEnabled()) continue;
+      w.ensureStarted(c);  // a target cloned last frame meets its first bullet before its first frame
+      if (live(self) && live(other) && c.isActiveAndEnabled()) w.guarded(c, what, [&] { call(c, *theirs); });
     }
   }
 

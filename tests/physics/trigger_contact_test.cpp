@@ -217,3 +217,30 @@ TEST_F(PhysicsTest, KinematicPathCountsAndAVolumeSwitchedOnAroundAStillBodyCount
 
 }  // namespace
 }  // namespace tf
+
+namespace tf {
+namespace {
+
+// Prepares itself before its first frame; a contact must never find it unprepared.
+struct Prepared : Component {
+  bool ready = false;
+  int hits = 0, unprepared = 0;
+  void beforeFirstFrame() override { ready = true; }
+  void triggerContact(Collider&) override { ready ? ++hits : ++unprepared; }
+};
+
+TEST_F(PhysicsTest, ContactInATargetsFirstFrameComesAfterItsPreparation) {
+  // The target is made between frames, as a spawner's clone is: its first frame's physics step
+  // delivers the bullet before the frame's set-up step would have reached it.
+  GameObject& bullet = bulletAt({0, 0, -20}, {0, 0, 1000});
+  run(1);
+  GameObject& target = boxAt("Target", {0, 0, 0}, {10, 10, 10}, true);
+  auto& prepared = target.add<Prepared>();
+  run(1);
+  EXPECT_EQ(prepared.unprepared, 0);
+  EXPECT_EQ(prepared.hits, 1);
+  EXPECT_EQ(probe(bullet).triggers.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tf
