@@ -66,7 +66,7 @@ void installHeadlessSystems(World& world, Backends b) {
   world.addSystem(std::make_unique<Headset>(b.headset ? std::move(b.headset) : std::make_unique<ScriptedHeadset>()));
   if (!b.online)
     b.online = std::make_unique<SqliteOnlineBackend>(
-        SqliteOnlineSettings{SqliteOnlineBackend::databasePathIn(world.dataDir()), b.userName});
+        SqliteOnlineSettings{SqliteOnlineBackend::databasePathIn(world.dataDir()), b.userName, !b.realTime});
   world.addSystem(std::make_unique<OnlineService>(world, std::move(b.online)));
   world.addSystem(std::make_unique<PhysicsWorld>());
   // Colour keys of animation clips write the renderer's own material copy.

@@ -22,6 +22,7 @@ struct Backends {
   std::unique_ptr<HeadsetBackend> headset;
   std::unique_ptr<OnlineBackend> online;
   std::string userName;  // the local online service's user; empty: the login name
+  bool realTime = false;  // real-time play: the local online service never holds up a frame
   bool keepSoundRecords = false;  // the headless audio's list of every request (tests read it)
   std::unique_ptr<AudioBackend> audio;  // a real mix in place of the silent headless audio
 };

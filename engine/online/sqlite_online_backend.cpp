@@ -199,7 +199,8 @@ void SqliteOnlineBackend::submit(const OnlineRequest& request, int64_t) {
 }
 
 void SqliteOnlineBackend::collect(int64_t, std::vector<OnlineAnswer>& out) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  if (settings_.answerInNextFrame) idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
   for (OnlineAnswer& a : done_) out.push_back(std::move(a));
   done_.clear();
 }
@@ -214,6 +215,7 @@ void SqliteOnlineBackend::run() {
       if (queue_.empty()) return;  // stopping, and nothing left to answer
       request = std::move(queue_.front());
       queue_.pop_front();
+      busy_ = true;
     }
     OnlineAnswer answer;
     try {
@@ -237,6 +239,8 @@ void SqliteOnlineBackend::run() {
     }
     std::lock_guard lock(mutex_);
     done_.push_back(std::move(answer));
+    busy_ = false;
+    idle_.notify_all();
   }
 }
 

@@ -28,6 +28,10 @@ namespace tf {
 struct SqliteOnlineSettings {
   std::string databasePath;  // made, with its folder, on the first initialisation
   std::string userName;      // the logged-in user; empty: the login name of the process's user
+  // Headless runs: every request is answered in the frame after it was made, the frame waiting
+  // for the worker if need be, so that a run replays exactly however fast the disk is. Real-time
+  // play leaves it off: there the frame never waits on the disk.
+  bool answerInNextFrame = false;
 };
 
 class SqliteOnlineBackend : public OnlineBackend {
@@ -49,10 +53,12 @@ class SqliteOnlineBackend : public OnlineBackend {
   SqliteOnlineSettings settings_;
   std::unique_ptr<Database> database_;
 
-  std::mutex mutex_;  // guards the three below; held only to move requests and answers
+  std::mutex mutex_;  // guards the four below; held only to move requests and answers
   std::condition_variable wake_;
+  std::condition_variable idle_;  // the worker has answered everything handed to it
   std::deque<OnlineRequest> queue_;
   std::vector<OnlineAnswer> done_;
+  bool busy_ = false;  // the worker holds a request
   bool stopping_ = false;
 
   std::thread worker_;
