@@ -24,7 +24,6 @@ namespace tf {
 
 namespace {
 
-constexpr float kQuickEnergy = 60;          // s of energy in a quick match
 constexpr double kGameTimeCap = 4 * 3600;   // s: a run that has not quit by then has gone wrong
 constexpr double kProgressEvery = 10;       // s of game time between progress lines
 constexpr const char* kController = "/Player/CenterEyeAnchor";
@@ -134,9 +133,9 @@ GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
   const BuildList list = readBuildList(defaultBuildList());
   loadAssets(world, list);
   auto scenes = loadScenes(world, list);
-  if (o.quick)
-    for (auto& scene : scenes)
-      setSceneField(*scene, kController, "InZoneSpawn", 0, "MaxEnergyTime", kQuickEnergy, world.assets());
+  constexpr size_t kGameScene = 1;
+  if (o.quick && scenes.size() > kGameScene)
+    setSceneField(*scenes[kGameScene], kController, "InZoneSpawn", 0, "MaxEnergyTime", kQuickEnergyTime, world.assets());
   world.setBuildList({scenes.begin(), scenes.end()});
 
   world.openScene(0);
@@ -211,6 +210,7 @@ bool playInWindow(const GameOptions& o, std::string& error) {
   backends.headset = window->headsetBackend();
   backends.userName = o.userName;
   backends.audio = makeOpenAlDeviceBackend(world.log());
+  backends.realTime = true;
   installHeadlessSystems(world, std::move(backends));
   try {
     loadContent(world, defaultBuildList());

@@ -8,7 +8,7 @@
 //                                         game time, drawn offscreen
 //
 // Plays N matches (default 1) from the menu and quits through the menu's quit button. --quick
-// lowers the energy capacity to a minute so a match takes about a minute of game time. While it
+// lowers the energy capacity (kQuickEnergyTime) so a match takes about a minute. While it
 // runs, a progress line goes to stderr (rewritten in place on a terminal, one line every ten
 // game seconds elsewhere); at the end a summary goes to stdout.
 #include <cstdint>
@@ -20,6 +20,10 @@
 namespace tf {
 
 class World;
+
+// Energy capacity of a --quick match, s of game time: with the kills' top-ups a match lasts about
+// a minute.
+inline constexpr float kQuickEnergyTime = 20;
 
 struct GameOptions {
   int matches = 1;

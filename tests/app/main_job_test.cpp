@@ -27,8 +27,9 @@ TEST(MainJob, QuickMatchesKeepTheirResultAcrossRuns) {
   const MatchResult& match = first.matches[0];
   EXPECT_GT(match.hits, 0);
   EXPECT_GT(match.score, 0);
-  // A quick match holds 60 s of energy; kills topping it up make it last longer.
-  EXPECT_GT(match.matchTime, 61.0f);
+  // Without kills a quick match would end when its energy runs out; kills topping it up make it
+  // last longer.
+  EXPECT_GT(match.matchTime, kQuickEnergyTime + 10);
   EXPECT_EQ(first.bestBefore, 0);
   EXPECT_EQ(first.bestAfter, match.score);
 
