@@ -155,3 +155,26 @@ TEST(SqliteOnline, AnswersReachTheGameThroughTheService) {
 
 }  // namespace
 }  // namespace tf
+
+namespace tf {
+namespace {
+
+// A headless run's backend answers everything handed over in the very next collect, however slow
+// the disk, so the frame a result arrives in never depends on timing.
+TEST(SqliteOnlineBackend, AnswersInTheNextFrameWhenAskedTo) {
+  TempFolder folder;
+  SqliteOnlineBackend backend(
+      SqliteOnlineSettings{SqliteOnlineBackend::databasePathIn(folder.path().string()), "diver", true});
+  std::vector<OnlineRequest> requests{init(), write("B", 5), read("B", 3)};
+  for (size_t i = 0; i < requests.size(); ++i) {
+    requests[i].ticket = i + 1;
+    backend.submit(requests[i], 0);
+  }
+  std::vector<OnlineAnswer> answers;
+  backend.collect(1, answers);
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(board(answers[2]), "1:diver=5 ");
+}
+
+}  // namespace
+}  // namespace tf
