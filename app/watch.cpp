@@ -79,7 +79,12 @@ Json readWatch(World& world, const WatchPath& w) {
     case WatchPath::Kind::Field: {
       GameObject* o = world.findPath(w.object);
       Component* c = o ? o->getByTypeName(w.component, w.nth) : nullptr;
-      return c ? w.field->write(*c) : Json();
+      if (!c) return nullptr;
+      try {
+        return w.field->write(*c);
+      } catch (const std::exception&) {
+        return nullptr;  // a value the component cannot give now (a scene error) reads null
+      }
     }
   }
   return nullptr;

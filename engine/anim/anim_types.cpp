@@ -14,12 +14,19 @@ void registerAnimTypes() {
       .field("clips", &Animation::clips)
       .field("playAutomatically", &Animation::playAutomatically)
       .op("play", &Animation::play)
-      .op("setSpeedOfEveryState", &Animation::setSpeedOfEveryState);
+      .op("setSpeedOfEveryState", &Animation::setSpeedOfEveryState)
+      .watch("playing", [](const Animation& a) {
+        std::vector<std::string> names;  // the clips playing now
+        for (const AnimationClipRef& c : a.clips)
+          if (c && a.isPlaying(c->name)) names.push_back(c->name);
+        return names;
+      });
   registry()
       .type<Animator>("Animator")
       .field("layers", &Animator::layers)
       .op("setTrigger", &Animator::setTrigger)
-      .op("restartState", &Animator::restartState);
+      .op("restartState", &Animator::restartState)
+      .watch("state", [](const Animator& a) { return a.layers.empty() ? std::string() : a.currentState(0); });
   registry()
       .type<ParticleSystem>("ParticleSystem")
       .field("playOnAwake", &ParticleSystem::playOnAwake)
@@ -29,7 +36,9 @@ void registerAnimTypes() {
       .field("startSpeed", &ParticleSystem::startSpeed)
       .field("maxParticles", &ParticleSystem::maxParticles)
       .op("play", &ParticleSystem::play)
-      .op("stop", &ParticleSystem::stop);
+      .op("stop", &ParticleSystem::stop)
+      .watch("emitting", [](const ParticleSystem& p) { return p.isEmitting(); })
+      .watch("liveCount", [](const ParticleSystem& p) { return p.liveCount(); });
 }
 
 }  // namespace tf

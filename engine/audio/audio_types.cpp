@@ -16,7 +16,9 @@ void registerAudioTypes() {
       .op("play", &AudioSource::play)
       .op("stop", &AudioSource::stop)
       .op("pause", &AudioSource::pause)
-      .op("unpause", &AudioSource::unpause);
+      .op("unpause", &AudioSource::unpause)
+      .watch("isPlaying", [](const AudioSource& s) { return s.isPlaying(); })
+      .watch("isPaused", [](const AudioSource& s) { return s.isPaused(); });
   registry().type<AudioReverbFilter>("AudioReverbFilter").field("roomLevel", &AudioReverbFilter::roomLevel);
 }
 
