@@ -20,6 +20,9 @@ function(tidefire_tests name)
     return()
   endif()
   add_executable(test_${name} ${sources})
+  # Test sources are mostly assertion macros over the libraries' code: unoptimised, they build in
+  # half the time and the libraries they call keep the build's own optimisation.
+  target_compile_options(test_${name} PRIVATE -O0)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} tf_testing GTest::gtest_main GTest::gmock)
   gtest_discover_tests(test_${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
 endfunction()
