@@ -12,6 +12,7 @@
 #include <epoxy/gl.h>
 
 #include "app/game.h"
+#include "bench/alloc_counter.h"
 #include "engine/render_gl/offscreen_renderer.h"
 #include "engine/core/world.h"
 
@@ -20,6 +21,7 @@ namespace {
 void BM_QuickMatch(benchmark::State& state) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tidefire-match-bench";
   std::vector<double> gameFrames;
+  std::vector<long> gameAllocs;  // heap allocations of each game-scene frame
   double gameSeconds = 0, wallSeconds = 0;
   for (auto _ : state) {
     std::filesystem::remove_all(dir);
@@ -28,8 +30,20 @@ void BM_QuickMatch(benchmark::State& state) {
     options.dataDir = dir.string();
     options.userName = "bench";
     gameFrames.clear();
+    gameFrames.reserve(1 << 16);
+    gameAllocs.reserve(1 << 16);
+    long allocsBefore = tf::bench::allocations();
+    size_t componentsBefore = 0;
     options.onFrame = [&](tf::World& world, double seconds) {
-      if (world.activeScene() == 1) gameFrames.push_back(seconds);
+      const long now = tf::bench::allocations();
+      const size_t components = world.components().size();
+      if (world.activeScene() == 1) {
+        gameFrames.push_back(seconds);
+        // Frames that made or removed objects allocate by nature; count the others.
+        if (components == componentsBefore) gameAllocs.push_back(now - allocsBefore);
+      }
+      componentsBefore = components;
+      allocsBefore = tf::bench::allocations();
     };
     std::ostringstream progress;
     const auto started = std::chrono::steady_clock::now();
@@ -46,6 +60,9 @@ void BM_QuickMatch(benchmark::State& state) {
   state.counters["frame_median_us"] = quantile(0.5) * 1e6;
   state.counters["frame_p99_us"] = quantile(0.99) * 1e6;
   state.counters["frame_max_us"] = gameFrames.back() * 1e6;
+  // Of the frames that made and removed no objects, the share that allocated nothing.
+  state.counters["steady_frames_without_allocation"] =
+      static_cast<double>(std::count(gameAllocs.begin(), gameAllocs.end(), 0L)) / static_cast<double>(gameAllocs.size());
 }
 BENCHMARK(BM_QuickMatch)->Unit(benchmark::kMillisecond)->Iterations(1);
 
