@@ -113,26 +113,28 @@ GameObject* World::find(std::string_view name) const {
 
 GameObject* World::findPath(std::string_view path) const {
   if (path.empty() || path.front() != '/') return nullptr;
-  const std::vector<Transform*>* level = nullptr;
-  std::vector<Transform*> rootTransforms;
-  rootTransforms.reserve(roots_.size());
-  for (GameObject* r : roots_) rootTransforms.push_back(&r->transform());
-  level = &rootTransforms;
   GameObject* current = nullptr;
   size_t pos = 1;
   while (pos <= path.size()) {
     size_t end = path.find('/', pos);
     if (end == std::string_view::npos) end = path.size();
-    std::string_view part = path.substr(pos, end - pos);
+    const std::string_view part = path.substr(pos, end - pos);
     GameObject* next = nullptr;
-    for (Transform* t : *level)
-      if (t->object().name == part) {
-        next = &t->object();
-        break;
-      }
+    if (!current) {
+      for (GameObject* r : roots_)
+        if (r->name == part) {
+          next = r;
+          break;
+        }
+    } else {
+      for (Transform* t : current->transform().children())
+        if (t->object().name == part) {
+          next = &t->object();
+          break;
+        }
+    }
     if (!next) return nullptr;
     current = next;
-    level = &current->transform().children();
     pos = end + 1;
   }
   return current;
