@@ -24,14 +24,8 @@ class Input : public ::testing::Test {
     script = backend.get();
     input = &world->addSystem(std::make_unique<InputState>(std::move(backend)));
   }
-  // Applies one timeline entry the way the scenario runner does.
   bool apply(const char* key, const Json& value, std::string* error = nullptr) {
-    const ScriptAction* action = findScriptAction(key);
-    EXPECT_NE(action, nullptr) << key;
-    std::string e;
-    const bool ok = (*action)(*world, value, e);
-    if (error) *error = e;
-    return ok;
+    return testing::applyScriptAction(*world, key, value, error);
   }
   std::unique_ptr<World> world;
   ScriptedInput* script = nullptr;

@@ -14,6 +14,7 @@
 #include "match/match_types.h"
 #include "scenery/scenery_types.h"
 #include "tests/testing/scene_fixture.h"
+#include "tests/testing/stand_in_clips.h"
 
 namespace tf::testing {
 
@@ -51,19 +52,8 @@ MatchScene::MatchScene(const Json& controllerFields, uint64_t seed) {
   audio = &useHeadlessAudio(*world);
   useAnimation(*world);
 
-  for (const char* name : {"Music", "Arp1", "Arp2", "Arp3", "Break"}) {
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = name;
-    clip->length = 1;
-    world->assets().add<AudioClip>(name, clip);
-  }
-  for (const char* name : {"Swim", "Action"}) {
-    auto clip = std::make_shared<AnimationClip>();
-    clip->name = name;
-    clip->length = 2;
-    clip->wrap = WrapMode::Loop;
-    world->assets().add<AnimationClip>(name, clip);
-  }
+  testing::addStandInSounds(*world, {"Music", "Arp1", "Arp2", "Arp3", "Break"});
+  testing::addStandInAnimations(*world, {"Swim", "Action"}, 2, WrapMode::Loop);
   Json objects = Json::array();
   for (int i = 0; i < 10; ++i) {
     const std::string n = "E" + std::to_string(i);

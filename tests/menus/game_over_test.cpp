@@ -14,6 +14,7 @@
 #include "menus/pause_panel.h"
 #include "scores/save_system.h"
 #include "tests/menus/menu_world.h"
+#include "tests/testing/stand_in_clips.h"
 
 namespace tf {
 namespace {
@@ -88,19 +89,8 @@ constexpr const char* kMenu = R"({"scene": "Menu", "objects": [{"name": "Flow", 
 
 struct Game : MenuWorld {
   explicit Game(float energy = 500) {
-    for (const char* name : {"Music", "Arp", "Break"}) {
-      auto clip = std::make_shared<AudioClip>();
-      clip->name = name;
-      clip->length = 1;
-      world->assets().add<AudioClip>(name, clip);
-    }
-    for (const char* name : {"Swim", "Action"}) {
-      auto clip = std::make_shared<AnimationClip>();
-      clip->name = name;
-      clip->length = 2;
-      clip->wrap = WrapMode::Loop;
-      world->assets().add<AnimationClip>(name, clip);
-    }
+    testing::addStandInSounds(*world, {"Music", "Arp", "Break"});
+    testing::addStandInAnimations(*world, {"Swim", "Action"}, 2, WrapMode::Loop);
     scene = gameScene(energy);
     openBuildList({kMenu, scene});
     world->openScene(1);

@@ -28,6 +28,7 @@
 #include "scores/test_save_game.h"
 #include "tests/online/temp_folder.h"
 #include "tests/testing/scene_fixture.h"
+#include "tests/testing/stand_in_clips.h"
 
 namespace tf {
 namespace {
@@ -134,18 +135,8 @@ std::unique_ptr<World> startGame(const std::string& dataDir) {
   world->addSystem(std::make_unique<OnlineService>(
       *world, std::make_unique<SqliteOnlineBackend>(
                   SqliteOnlineSettings{SqliteOnlineBackend::databasePathIn(dataDir), "diver"})));
-  for (const char* name : {"Arp", "Break"}) {
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = name;
-    clip->length = 1;
-    world->assets().add<AudioClip>(name, clip);
-  }
-  for (const char* name : {"Swim", "Action"}) {
-    auto clip = std::make_shared<AnimationClip>();
-    clip->name = name;
-    clip->length = 2;
-    world->assets().add<AnimationClip>(name, clip);
-  }
+  testing::addStandInSounds(*world, {"Arp", "Break"});
+  testing::addStandInAnimations(*world, {"Swim", "Action"}, 2, WrapMode::Once);
   testing::openScene(*world, gameScene());
   return world;
 }

@@ -1,6 +1,9 @@
 #include "tests/testing/scene_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include "engine/core/core_types.h"
+#include "engine/core/runner_hooks.h"
 #include "engine/data/data_types.h"
 #include "engine/data/scene_file.h"
 
@@ -36,6 +39,16 @@ const Template& addTemplate(World& world, std::string_view templateJson) {
   world.assets().add<Template>(t->name, t);
   checkTemplateFields(*t, world.assets());
   return *t;
+}
+
+bool applyScriptAction(World& world, const char* key, const Json& value, std::string* error) {
+  const ScriptAction* action = findScriptAction(key);
+  EXPECT_NE(action, nullptr) << key;
+  if (!action) return false;
+  std::string e;
+  const bool ok = (*action)(world, value, e);
+  if (error) *error = e;
+  return ok;
 }
 
 void run(World& world, int frames, float dt) {

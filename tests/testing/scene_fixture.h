@@ -20,6 +20,10 @@ void openBuildList(World& world, std::initializer_list<std::string_view> sceneJs
 // Checks and stores a template file's text in the world's assets.
 const Template& addTemplate(World& world, std::string_view templateJson);
 
+// Applies one entry of a scripted input timeline, as the scenario runner does; false (with
+// `error` set when given) when the value does not fit. An unknown key is a test failure.
+bool applyScriptAction(World& world, const char* key, const Json& value, std::string* error = nullptr);
+
 // Steps `frames` frames of kFrame.
 void run(World& world, int frames, float dt = kFrame);
 

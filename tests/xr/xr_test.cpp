@@ -26,12 +26,7 @@ class Xr : public ::testing::Test {
     headset = &world->addSystem(std::make_unique<Headset>(std::move(backend)));
   }
   bool apply(const char* key, const Json& value, std::string* error = nullptr) {
-    const ScriptAction* action = findScriptAction(key);
-    EXPECT_NE(action, nullptr) << key;
-    std::string e;
-    const bool ok = (*action)(*world, value, e);
-    if (error) *error = e;
-    return ok;
+    return testing::applyScriptAction(*world, key, value, error);
   }
   Json watch(const char* name) { return (*findWatchGlobal(name))(*world); }
 
