@@ -1,13 +1,9 @@
 #pragma once
-// The main job: the game played from the menu, headless, by the autoplay player.
+// The game played from the menu: headless by the autoplay player (the main job), or in a desktop
+// window by a person with mouse and keyboard. The command line (command_line.h) fills GameOptions.
 //
-//   tidefire --headless --autoplay [--matches N] [--quick] [--seed N] [--data-dir DIR] [--user-name NAME]
-//            [--audio-out FILE.wav]
-//   tidefire --window                     the game in a desktop window, played with mouse and keyboard
-//   tidefire --screenshot FILE.png [--at SECONDS] [--size WxH]   the autoplay run's picture at that
-//                                         game time, drawn offscreen
-//
-// Plays N matches (default 1) from the menu and quits through the menu's quit button. --quick
+// Headless plays N matches (default 1) from the menu and quits through the menu's quit button;
+// with a screenshot it draws the run offscreen and ends at the picture's game time. --quick
 // lowers the energy capacity (kQuickEnergyTime) so a match takes about a minute. While it
 // runs, a progress line goes to stderr (rewritten in place on a terminal, one line every ten
 // game seconds elsewhere); at the end a summary goes to stdout.
@@ -26,13 +22,13 @@ class World;
 inline constexpr float kQuickEnergyTime = 20;
 
 struct GameOptions {
-  int matches = 1;
+  int matches = 1;  // the run ends after this many; 0: when the player quits (the window)
   bool quick = false;
   uint64_t seed = 1;
   std::string dataDir;   // empty: the user's data directory
   std::string userName;  // the local leaderboard's user; empty: the login name
-  std::string audioOut;  // a WAV file for the run's mix (OpenAL Soft's loopback device)
-  bool window = false;   // play in a desktop window instead
+  std::string audioOut;  // a sound file for the run's mix (OpenAL Soft's loopback device)
+  bool verbose = false;  // the developer log on stderr; else in the data folder's log file
   std::string screenshot;          // a PNG of the frame at `screenshotAt`, then the run ends
   double screenshotAt = 30;        // s of game time
   int screenshotWidth = 1280, screenshotHeight = 720;  // pixels
@@ -55,17 +51,21 @@ struct GameSummary {
   std::vector<std::string> leaderboardRows;  // as the menu shows them: rank, user name, score
   bool quitCleanly = false;                  // through the menu's quit button
   std::string audioError;                    // why the mix could not be written
+  std::string profileError;                  // why the profile could not be saved: no new best is kept
+  std::string startError;                    // why the window game did not start
+  std::string logPath;                       // where the developer log went ("": stderr)
   std::string screenshotError;               // why the picture could not be written
   int sceneErrors = 0;
   double gameSeconds = 0;
 };
 
-// Parses the main job's arguments; false with `error` set for a bad one.
-bool parseGameOptions(const std::vector<std::string>& args, GameOptions& options, std::string& error);
-
 GameSummary playHeadless(const GameOptions& options, std::ostream& progress);
-// Plays in a desktop window until the player quits; false (with `error`) when no window opens.
-bool playInWindow(const GameOptions& options, std::string& error);
+// Plays in a desktop window until the player quits (or --matches are over); `startError` says
+// why it did not start. `messages` takes the player's few lines, such as that there is no sound.
+GameSummary playInWindow(const GameOptions& options, std::ostream& messages);
 void printSummary(const GameSummary& summary, std::ostream& out);
+// Whether the run did all it was asked: started, wrote its files and the profile, quit through the
+// game. The executable's exit status is 0 only then.
+bool runSucceeded(const GameSummary& summary);
 
 }  // namespace tf

@@ -112,8 +112,14 @@ void SaveSystem::SaveToDisk() {
   if (data_.items.empty()) return;
   std::error_code ec;
   std::filesystem::create_directories(world_.dataDir(), ec);  // a first start may find no folder yet
-  SerializatorBinary::SaveBinary(data_, GetPath());
+  try {
+    SerializatorBinary::SaveBinary(data_, GetPath());
+  } catch (const ProfileFileError& e) {
+    saveError_ = e.what();
+    throw;
+  }
   changed_ = false;
+  saveError_.clear();
   world_.log().info("[SaveGame] --> Save game data: " + GetPath());
 }
 

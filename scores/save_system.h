@@ -78,6 +78,10 @@ class SaveSystem : public System {
   // on the disk and the record stay as they were.
   void SaveToDisk();
 
+  // Why the last save failed while the record still holds what it could not write; "" when the
+  // file has everything (or nothing was saved yet). The run's summary reads it after the quit.
+  const std::string& unsavedReason() const { return changed_ ? saveError_ : kNoError; }
+
   // Scrambles a value text, and unscrambles it again: every 16-bit code XOR one fixed constant.
   static std::u16string Crypt(std::u16string_view text);
 
@@ -107,6 +111,8 @@ class SaveSystem : public System {
   std::u16string file_;
   bool loaded_ = false;
   bool changed_ = false;  // the record differs from what was last written
+  std::string saveError_;  // the last failed save's reason
+  static inline const std::string kNoError;
   DataState data_;
 };
 

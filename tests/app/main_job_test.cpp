@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/game.h"
+#include "engine/core/world.h"
 
 namespace tf {
 namespace {
@@ -43,6 +45,38 @@ TEST(MainJob, QuickMatchesKeepTheirResultAcrossRuns) {
   EXPECT_NE(top.find("diver"), std::string::npos) << top;
   EXPECT_NE(top.find(std::to_string(second.bestAfter)), std::string::npos) << top;
   std::filesystem::remove_all(dir);
+}
+
+TEST(MainJob, ARunWhoseProfileCannotBeSavedClaimsNoNewBest) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "tidefire-unsaved-profile-test";
+  const fs::path moved = dir.string() + "-moved";
+  fs::remove_all(dir);
+  fs::remove_all(moved);
+  GameOptions options;
+  options.quick = true;
+  options.dataDir = dir.string();
+  // As the run quits, its data folder goes away and a file takes its name: the profile has
+  // nowhere to go.
+  options.onFrame = [&](World& world, double) {
+    if (!world.quitRequested() || fs::exists(moved)) return;
+    fs::rename(dir, moved);
+    std::ofstream(dir) << "not a folder";
+  };
+  std::ostringstream progress;
+  const GameSummary summary = playHeadless(options, progress);
+  ASSERT_EQ(summary.matches.size(), 1u) << progress.str();
+  EXPECT_GT(summary.matches[0].score, 0);
+  EXPECT_NE(summary.profileError, "");
+  EXPECT_FALSE(runSucceeded(summary)) << "the exit status is not 0";
+  std::ostringstream out;
+  printSummary(summary, out);
+  EXPECT_NE(out.str().find("best score: 0 before; the profile could not be saved, so no new best is kept"),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(out.str().find(" after"), std::string::npos) << out.str();
+  fs::remove_all(dir);
+  fs::remove_all(moved);
 }
 
 }  // namespace

@@ -1,15 +1,30 @@
-#include "engine/audio_openal/wav_writer.h"
+#include "engine/audio_openal/sound_file_writer.h"
+
+#include <algorithm>
+#include <filesystem>
 
 namespace tf {
 
-WavWriter::~WavWriter() { finish(); }
+namespace {
 
-std::string WavWriter::open(const std::string& path, int sampleRate, int channels) {
+int formatFor(const std::string& path) {
+  std::string ending = std::filesystem::path(path).extension().string();
+  std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (ending == ".ogg") return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+  if (ending == ".flac") return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+}
+
+}  // namespace
+
+SoundFileWriter::~SoundFileWriter() { finish(); }
+
+std::string SoundFileWriter::open(const std::string& path, int sampleRate, int channels) {
   finish();
   SF_INFO info{};
   info.samplerate = sampleRate;
   info.channels = channels;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  info.format = formatFor(path);
   file_ = sf_open(path.c_str(), SFM_WRITE, &info);
   if (!file_) return path + ": cannot write the sound file: " + sf_strerror(nullptr);
   sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);  // else a sample past full scale wraps round
@@ -20,7 +35,7 @@ std::string WavWriter::open(const std::string& path, int sampleRate, int channel
   return {};
 }
 
-void WavWriter::write(std::span<const float> samples) {
+void SoundFileWriter::write(std::span<const float> samples) {
   if (!file_ || !error_.empty()) return;
   const sf_count_t frames = static_cast<sf_count_t>(samples.size()) / channels_;
   const sf_count_t written = sf_writef_float(file_, samples.data(), frames);
@@ -28,7 +43,7 @@ void WavWriter::write(std::span<const float> samples) {
   if (written != frames) error_ = path_ + ": the sound file could not be written in full: " + sf_strerror(file_);
 }
 
-std::string WavWriter::finish() {
+std::string SoundFileWriter::finish() {
   if (!file_) return {};
   const int status = sf_close(file_);
   file_ = nullptr;

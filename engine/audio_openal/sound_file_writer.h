@@ -1,6 +1,7 @@
 #pragma once
-// A WAV file written while its sound is made: 16-bit PCM, samples beyond -1..1 clipped. The sizes
-// in its header are right once finish() has run.
+// A sound file written while its sound is made, in the format its name ends with: .ogg (Vorbis),
+// .flac (16-bit), else WAV (16-bit PCM). Samples beyond -1..1 are clipped. The file is complete
+// (for WAV, the sizes in its header right) once finish() has run.
 #include <sndfile.h>
 
 #include <cstdint>
@@ -9,12 +10,12 @@
 
 namespace tf {
 
-class WavWriter {
+class SoundFileWriter {
  public:
-  WavWriter() = default;
-  ~WavWriter();  // finishes an open file; call finish() to learn whether that went well
-  WavWriter(const WavWriter&) = delete;
-  WavWriter& operator=(const WavWriter&) = delete;
+  SoundFileWriter() = default;
+  ~SoundFileWriter();  // finishes an open file; call finish() to learn whether that went well
+  SoundFileWriter(const SoundFileWriter&) = delete;
+  SoundFileWriter& operator=(const SoundFileWriter&) = delete;
 
   // Creates or empties `path`. Returns "" or what went wrong, naming the file.
   std::string open(const std::string& path, int sampleRate, int channels);

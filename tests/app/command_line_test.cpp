@@ -1,0 +1,161 @@
+// The command line as a player types it: modes chosen by options or by the display, errors that
+// name the option (and the nearest one for a slip), options that need another, and file options
+// checked before the run.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace tf {
+namespace {
+
+struct LineCase {
+  std::vector<std::string> args;
+  bool display;
+  std::string error;  // a part of the expected error; empty: parses
+  PlayMode mode = PlayMode::Window;
+  std::string note = {};  // the expected mode note
+  int matches = 0;
+};
+
+void PrintTo(const LineCase& c, std::ostream* out) {
+  *out << "tidefire";
+  for (const std::string& a : c.args) *out << ' ' << a;
+}
+
+class CommandLineCases : public testing::TestWithParam<LineCase> {};
+
+TEST_P(CommandLineCases, ParseAsAPlayerExpects) {
+  const LineCase& c = GetParam();
+  CommandLine line;
+  const std::string error = parseCommandLine(c.args, [&] { return c.display; }, line);
+  if (!c.error.empty()) {
+    EXPECT_NE(error.find(c.error), std::string::npos) << "error: " << error;
+    return;
+  }
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(line.mode, c.mode);
+  EXPECT_EQ(line.modeNote, c.note);
+  EXPECT_EQ(line.options.matches, c.matches);
+}
+
+const std::string kNoDisplay = "no display: playing headless with the autoplay player";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLineCases,
+    testing::Values(
+        // Without a mode: the window where there is a display, headless (saying so) where not.
+        LineCase{{}, true, "", PlayMode::Window, "", 0},
+        LineCase{{}, false, "", PlayMode::Headless, kNoDisplay, 1},
+        LineCase{{"--data-dir", "/tmp/x"}, true, "", PlayMode::Window, "", 0},
+        LineCase{{"--data-dir", "/tmp/x", "--quick"}, false, "", PlayMode::Headless, kNoDisplay, 1},
+        LineCase{{"--matches", "3", "--quick", "--seed", "9"}, true, "", PlayMode::Window, "", 3},
+        LineCase{{"--matches=4"}, true, "", PlayMode::Window, "", 4},
+        // Asked for: no note, whatever the display.
+        LineCase{{"--headless"}, true, "", PlayMode::Headless, "", 1},
+        LineCase{{"--headless", "--autoplay", "--matches", "2"}, true, "", PlayMode::Headless, "", 2},
+        LineCase{{"--window"}, false, "", PlayMode::Window, "", 0},
+        LineCase{{"--audio-out", "mix.wav"}, true, "", PlayMode::Headless, "", 1},
+        LineCase{{"--screenshot", "a.png", "--at", "5", "--size", "640x360"}, true, "", PlayMode::Headless, "", 1},
+        // Contradictions and slips.
+        LineCase{{"--window", "--headless"}, true, "--headless cannot be combined with --window"},
+        LineCase{{"--screenshot", "a.png", "--window"}, true, "--window cannot be combined with --screenshot"},
+        LineCase{{"--match", "3"}, true, "unknown option --match (did you mean --matches?)"},
+        LineCase{{"--mathces", "3"}, true, "unknown option --mathces (did you mean --matches?)"},
+        LineCase{{"--qiuck"}, true, "(did you mean --quick?)"},
+        LineCase{{"--xyzzy-plugh"}, true, "unknown option --xyzzy-plugh; see tidefire --help"},
+        LineCase{{"play"}, true, "unexpected argument play"},
+        LineCase{{"--at", "5"}, true, "--at needs --screenshot FILE.png"},
+        LineCase{{"--size", "640x360"}, true, "--size needs --screenshot FILE.png"},
+        LineCase{{"--matches", "0"}, true, "--matches expects a whole number from 1 to 1000"},
+        LineCase{{"--matches", "two"}, true, "--matches expects a whole number from 1 to 1000"},
+        LineCase{{"--seed", "-1"}, true, "--seed expects a whole number"},
+        LineCase{{"--matches"}, true, "--matches expects N"},
+        LineCase{{"--quick=yes"}, true, "--quick takes no value"},
+        LineCase{{"--screenshot", "a.png", "--at", "soon"}, true, "--at expects seconds of game time"},
+        LineCase{{"--screenshot", "a.png", "--size", "8x8"}, true, "--size expects WxH"}),
+    [](const testing::TestParamInfo<LineCase>& info) { return std::to_string(info.index); });
+
+TEST(CommandLine, HelpAndVersionStopBeforeAnythingElse) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-h"}, {"--help"}, {"--at", "3", "--help"}}) {
+    CommandLine line;
+    EXPECT_EQ(parseCommandLine(args, [] { return true; }, line), "");
+    EXPECT_TRUE(line.help);
+  }
+  CommandLine line;
+  EXPECT_EQ(parseCommandLine({"--version"}, [] { return true; }, line), "");
+  EXPECT_TRUE(line.version);
+  EXPECT_EQ(versionText().rfind("tidefire ", 0), 0u) << versionText();
+  EXPECT_NE(versionText().find("(build "), std::string::npos) << versionText();
+}
+
+TEST(CommandLine, UsageDescribesEveryOptionAndCommand) {
+  const std::string usage = commandLineUsage();
+  for (const char* line : {"  -h, --help", "  --matches N", "  --screenshot FILE.png", "  --verbose", "  run "}) {
+    const size_t at = usage.find(line);
+    ASSERT_NE(at, std::string::npos) << line << " in\n" << usage;
+    const std::string rest = usage.substr(at, usage.find('\n', at) - at);
+    EXPECT_GT(rest.size(), std::string(line).size() + 10) << "a line of description: " << rest;
+  }
+}
+
+TEST(CommandLine, TheDisplayIsAskedOnlyWithoutAMode) {
+  int asked = 0;
+  CommandLine line;
+  parseCommandLine({"--headless"}, [&] { return ++asked, true; }, line);
+  EXPECT_EQ(asked, 0);
+}
+
+TEST(CommandLine, FileOptionsAreCheckedBeforeTheRun) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "tidefire-command-line-test";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder.png");
+  std::ofstream(dir / "file") << "not a folder";
+  const std::string d = dir.string();
+  struct FileCase {
+    GameOptions options;
+    std::string error;  // a part of the expected error; empty: accepted
+  };
+  auto screenshot = [](std::string path) { GameOptions o; o.screenshot = std::move(path); return o; };
+  auto audio = [](std::string path) { GameOptions o; o.audioOut = std::move(path); return o; };
+  auto data = [](std::string path) { GameOptions o; o.dataDir = std::move(path); return o; };
+  const FileCase cases[] = {
+      {screenshot(d + "/menu.png"), ""},
+      {screenshot(d + "/menu.jpg"), "the picture is written as PNG"},
+      {screenshot(d + "/missing/menu.png"), "there is no folder " + d + "/missing"},
+      {screenshot(d + "/folder.png"), "is a folder, not a file"},
+      {audio(d + "/mix.wav"), ""},
+      {audio(d + "/mix.WAV"), ""},
+      {audio(d + "/mix.ogg"), ""},
+      {audio(d + "/mix.flac"), ""},
+      {audio(d + "/mix.mp3"), "--audio-out " + d + "/mix.mp3: the sound is written as .wav, .ogg or .flac"},
+      {audio(d + "/mix"), "the sound is written as .wav, .ogg or .flac"},
+      {audio(d + "/missing/mix.wav"), "there is no folder"},
+      {data(d + "/file"), "--data-dir " + d + "/file: is a file, not a folder"},
+      {data(d + "/new/data"), ""},
+  };
+  for (const FileCase& c : cases) {
+    const std::string error = checkFileOptions(c.options);
+    if (c.error.empty())
+      EXPECT_EQ(error, "");
+    else
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "new/data")) << "a data folder that is not there yet is made";
+  EXPECT_FALSE(fs::exists(dir / "menu.png")) << "checking writes nothing";
+  fs::remove_all(dir);
+}
+
+TEST(CommandLine, NearestWordTakesSlipsNotOtherWords) {
+  const std::vector<std::string> known = {"--matches", "--quick", "--seed", "--screenshot"};
+  EXPECT_EQ(nearestWord("--seeed", known), "--seed");
+  EXPECT_EQ(nearestWord("--screnshot", known), "--screenshot");
+  EXPECT_EQ(nearestWord("--fullscreen", known), "");
+  EXPECT_EQ(nearestWord("-q", known), "");
+}
+
+}  // namespace
+}  // namespace tf
