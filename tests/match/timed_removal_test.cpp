@@ -14,10 +14,11 @@ constexpr float kDt = 0.25f;  // s: exact in binary, so limits fall on known fra
 constexpr int kHoldFrom = 3;  // frames 3..12 of a held case do not count
 constexpr int kHoldFrames = 10;
 
-// Counts the every-frame steps of its object that run after the timed component's own.
+// Counts the every-frame steps of its object that run after the timed component's own, into a
+// count that outlives the object.
 struct Probe : Component {
-  int frames = 0;
-  void everyFrame() override { ++frames; }
+  int* frames = nullptr;
+  void everyFrame() override { ++*frames; }
 };
 
 enum class End { RemovedAtOnce, RemovedAtEndOfFrame, Hidden };
@@ -67,7 +68,8 @@ TEST(TimedRemoval, EachMemberActsOnItsFrameInItsWay) {
     World w(WorldOptions{.seed = 1, .dataDir = "/tmp", .logToStderr = false});
     GameObject& o = w.createObject("Doomed");
     c.attach(o);
-    Probe& probe = o.add<Probe>();
+    int probeFrames = 0;
+    o.add<Probe>([&](Probe& p) { p.frames = &probeFrames; });
     const Ref<GameObject> ref(&o);
 
     const bool held = c.hold != Hold::None;
@@ -83,27 +85,27 @@ TEST(TimedRemoval, EachMemberActsOnItsFrameInItsWay) {
     }
     w.time().scale = 1;
     o.setActive(true);
-    const int probeBefore = probe.frames;
+    const int probeBefore = probeFrames;
     w.step(kDt);
 
     switch (c.end) {
       case End::RemovedAtOnce:
         EXPECT_FALSE(ref);
-        EXPECT_EQ(probe.frames, probeBefore) << "removal at once cuts the object's own frame short";
+        EXPECT_EQ(probeFrames, probeBefore) << "removal at once cuts the object's own frame short";
         break;
       case End::RemovedAtEndOfFrame:
         EXPECT_FALSE(ref);
-        EXPECT_EQ(probe.frames, probeBefore + 1) << "the rest of the frame runs before a deferred removal";
+        EXPECT_EQ(probeFrames, probeBefore + 1) << "the rest of the frame runs before a deferred removal";
         break;
       case End::Hidden: {
         ASSERT_TRUE(ref);
         EXPECT_FALSE(o.activeSelf());
-        EXPECT_EQ(probe.frames, probeBefore);
+        EXPECT_EQ(probeFrames, probeBefore);
         // The count is not reset: shown again, the object is hidden again in its first active frame.
         o.setActive(true);
         w.step(kDt);
         EXPECT_FALSE(o.activeSelf());
-        EXPECT_EQ(probe.frames, probeBefore);
+        EXPECT_EQ(probeFrames, probeBefore);
         EXPECT_FLOAT_EQ(o.get<Setdis>()->Time_to_destroy, (c.actsInFrame + 1) * kDt);
         break;
       }

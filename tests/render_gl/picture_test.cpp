@@ -69,10 +69,9 @@ TEST_F(Picture, AHiddenRendererLeavesNoPixel) {
       {"object inactive", [](Renderer& r, GameObject&) { r.object().setActive(false); }},
       {"parent inactive", [](Renderer&, GameObject& parent) { parent.setActive(false); }},
   };
-  const Material* red = material("Red", {{"_Color", kRed}});
   for (const Case& c : cases) {
-    SetUp();
-    material("Red", {{"_Color", kRed}});
+    SetUp();  // a fresh world for each case, with its own material
+    const Material* red = material("Red", {{"_Color", kRed}});
     GameObject& parent = world->createObject("Holder");
     Renderer& ball = shape("Ball", Shape::Sphere, {0, 0, 5}, {red}, {3, 3, 3});
     ball.object().transform().setParent(&parent.transform());
