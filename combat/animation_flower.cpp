@@ -74,6 +74,7 @@ void AnimationFlower::leafKill() {
   CooldownSound(kFlashTime);
   Life = 0;
   DestroyThis(kLeafRemoveDelay);
+  killPulse(*this);
 }
 
 void AnimationFlower::CooldownColor(float waitTime) {

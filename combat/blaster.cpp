@@ -9,7 +9,8 @@
 namespace tf {
 
 void Blaster::everyFrame() {
-  if (InputState::of(world()).indexTrigger(hand_) < kTriggerHeld) return;
+  InputState& input = InputState::of(world());
+  if (input.indexTrigger(hand_) < kTriggerHeld) return;
   queueTime += world().time().delta;
   if (queueTime < kShotInterval) return;
 
@@ -19,6 +20,7 @@ void Blaster::everyFrame() {
   // The bullet keeps the muzzle's turn but flies where the blaster points.
   shot.require<Body>().velocity = transform().rotation() * kForward * kBulletSpeed;
   queueTime = 0;
+  input.pulse(world(), hand_, kShotPulseAmplitude, kShotPulseTime);
 }
 
 void Bullet::everyFrame() {

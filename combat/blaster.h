@@ -9,6 +9,7 @@
 // press counts towards the first shot of the next one.
 //
 // Shooting reads the left hand's trigger, Shooting1 the right hand's; nothing else differs.
+// Every shot also gives that hand's controller a short, light haptic pulse.
 //
 // A bullet lives kBulletLife of game time; at its first solid contact it leaves
 // `explosionTemplate` at the contact point, its up axis along the surface normal, and goes.
@@ -28,6 +29,8 @@ class Blaster : public Component {
   static constexpr float kTriggerHeld = 0.1f;   // analog trigger value, 0..1
   static constexpr float kShotInterval = 0.1f;  // s of held trigger per bullet
   static constexpr float kBulletSpeed = 1000;   // units/s
+  static constexpr float kShotPulseAmplitude = 0.3f;  // 0..1
+  static constexpr float kShotPulseTime = 0.02f;      // s
 
   TemplateRef Bullet;       // a physics body
   Ref<GameObject> Spawner;  // the muzzle: where the bullet starts and how it is turned

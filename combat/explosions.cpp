@@ -51,6 +51,7 @@ void Explosions::kill() {
   match.NewPoint = static_cast<float>(points);
   CooldownSound(kFlashTime);
   controllerOfMainCamera(world()).EnergyTime += kKillEnergy;
+  killPulse(*this);
 }
 
 void Explosions::CooldownColor(float waitTime) {

@@ -6,6 +6,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/scene_error.h"
 #include "engine/core/world.h"
+#include "engine/input/input_state.h"
 
 namespace tf {
 
@@ -17,6 +18,12 @@ void playRandomClip(Component& owner, const std::vector<AudioClipRef>& clips, co
 
 int killPoints(int scoreBonus, int score) {
   return static_cast<int>(static_cast<uint32_t>(scoreBonus) * static_cast<uint32_t>(score));
+}
+
+void killPulse(Component& target) {
+  World& world = target.world();
+  if (auto* input = world.system<InputState>())  // a world without controllers has nothing to shake
+    for (Hand hand : {Hand::Left, Hand::Right}) input->pulse(world, hand, kKillPulseAmplitude, kKillPulseTime);
 }
 
 void setReverb(GameObject& cam, float roomLevel) { cam.require<AudioReverbFilter>().roomLevel = roomLevel; }

@@ -25,6 +25,11 @@ void playRandomClip(Component& owner, const std::vector<AudioClipRef>& clips, co
 // integers always have.
 int killPoints(int scoreBonus, int score);
 
+// A kill is felt: a strong haptic pulse on both controllers.
+inline constexpr float kKillPulseAmplitude = 0.8f;  // 0..1
+inline constexpr float kKillPulseTime = 0.08f;      // s
+void killPulse(Component& target);  // called by the killed target
+
 // Sets the room level of the reverb filter on the player's camera object `cam`.
 void setReverb(GameObject& cam, float roomLevel);
 

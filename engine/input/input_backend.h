@@ -35,6 +35,9 @@ class InputBackend {
  public:
   virtual ~InputBackend() = default;
   virtual void read(RawInput& now) = 0;  // called in step 1 of every frame
+  // A vibration of the hand's controller: `amplitude` 0..1 for `seconds`. Backends without
+  // controllers that vibrate let it pass.
+  virtual void pulse(Hand /*hand*/, float /*amplitude*/, float /*seconds*/) {}
 };
 
 // Input as a script sets it: every level holds until the script changes it.

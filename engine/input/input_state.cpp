@@ -19,6 +19,12 @@ float InputState::axis(std::string_view name) const {
   throw SceneError("no input axis named " + std::string(name));
 }
 
+void InputState::pulse(World& world, Hand hand, float amplitude, float seconds) {
+  backend_->pulse(hand, amplitude, seconds);
+  if (const Events& events = world.events(); events.on())
+    events.emit(world.time().frame, "haptic", {{"hand", enumName(hand)}, {"amplitude", amplitude}, {"duration", seconds}});
+}
+
 void InputState::platformEvents(World& world) {
   before_ = now_;
   buttonsBefore_ = buttons_;

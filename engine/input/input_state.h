@@ -9,7 +9,7 @@
 // held while its analog value is at least kTriggerPressed.
 //
 // A trigger whose value changed since the last frame is told to watchers as a
-// "controller-trigger" event.
+// "controller-trigger" event; every haptic pulse as a "haptic" event (hand, amplitude, duration).
 #include <bitset>
 #include <memory>
 #include <string_view>
@@ -42,6 +42,9 @@ class InputState : public System {
 
   // "Mouse X" or "Mouse Y"; any other name is a scene error.
   float axis(std::string_view name) const;
+
+  // Vibrates the hand's controller: `amplitude` 0..1 for `seconds` of real time.
+  void pulse(World& world, Hand hand, float amplitude, float seconds);
 
   void platformEvents(World& world) override;
 

@@ -206,14 +206,23 @@ void GlRenderer::drawShapes(Shape shape, GLsizeiptr firstInstance, GLsizei count
 }
 
 void GlRenderer::draw(World& world, int width, int height) {
-  readScene(world, font_, static_cast<float>(width) / static_cast<float>(std::max(height, 1)), frame_);
+  read(world, static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
+  drawView(cameraView(), width, height);
+}
+
+void GlRenderer::read(World& world, float aspect) {
+  readScene(world, font_, aspect, frame_);
+  if (frame_.hasCamera) upload();
+}
+
+void GlRenderer::drawView(const EyeView& view, int width, int height) {
   glViewport(0, 0, width, height);
   glClearColor(frame_.clearColor.r, frame_.clearColor.g, frame_.clearColor.b, 1);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!frame_.hasCamera) return;
-  upload();
-  viewProjection_ = frame_.projection * frame_.view;
+  view_ = view;
+  viewProjection_ = view.projection * view.view;
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);  // a renderer's later materials draw over its first
@@ -224,7 +233,7 @@ void GlRenderer::draw(World& world, int width, int height) {
   glUseProgram(shapeProgram_);
   glUniformMatrix4fv(shapeUniforms_.viewProjection, 1, GL_FALSE, &viewProjection_[0][0]);
   glUniform1f(shapeUniforms_.outline, 0);
-  glUniform3fv(shapeUniforms_.eye, 1, &frame_.eye[0]);
+  glUniform3fv(shapeUniforms_.eye, 1, &view_.eye[0]);
   glUniform3fv(shapeUniforms_.toLight, 1, &kToLight[0]);
   glUniform4fv(shapeUniforms_.fogColor, 1, &frame_.fogColor[0]);
   glUniform1f(shapeUniforms_.fogDensity, frame_.fogDensity);
@@ -255,8 +264,8 @@ void GlRenderer::drawTransparent() {
   glDepthMask(GL_FALSE);
 
   glUseProgram(spriteProgram_);
-  glUniformMatrix4fv(spriteUniforms_.view, 1, GL_FALSE, &frame_.view[0][0]);
-  glUniformMatrix4fv(spriteUniforms_.projection, 1, GL_FALSE, &frame_.projection[0][0]);
+  glUniformMatrix4fv(spriteUniforms_.view, 1, GL_FALSE, &view_.view[0][0]);
+  glUniformMatrix4fv(spriteUniforms_.projection, 1, GL_FALSE, &view_.projection[0][0]);
   glUniform4fv(spriteUniforms_.fogColor, 1, &frame_.fogColor[0]);
   glUniform1f(spriteUniforms_.fogDensity, frame_.fogDensity);
   glUseProgram(quadProgram_);

@@ -17,6 +17,12 @@ namespace tf {
 
 class World;
 
+// Where a picture is seen from: the view and projection matrices and the eye in the world.
+struct EyeView {
+  glm::mat4 view{1}, projection{1};
+  Vec3 eye{0, 0, 0};
+};
+
 class GlRenderer {
  public:
   GlRenderer();  // throws std::runtime_error when the context cannot take the renderer
@@ -26,6 +32,15 @@ class GlRenderer {
 
   // Reads the world and draws its picture into the bound framebuffer of width × height pixels.
   void draw(World& world, int width, int height);
+
+  // The same in two halves, for pictures drawn more than once a frame (a headset's two eyes):
+  // read() takes the world as its main camera sees it for a picture of `aspect`, then each
+  // drawView() draws that into the bound framebuffer as seen from `view`. Transparent things
+  // keep the main camera's back-to-front order.
+  void read(World& world, float aspect);
+  void drawView(const EyeView& view, int width, int height);
+  // The main camera's own view, as the last read found it.
+  EyeView cameraView() const { return {frame_.view, frame_.projection, frame_.eye}; }
 
   // What the last draw read from the world.
   const SceneFrame& frame() const { return frame_; }
@@ -65,6 +80,7 @@ class GlRenderer {
   // Where each list of shape instances starts in shapeInstances_ this frame (instances).
   std::array<GLsizeiptr, kShapeCount> opaqueStart_{}, outlineStart_{};
   GLsizeiptr transparentStart_ = 0;
+  EyeView view_;  // of the drawing under way
   glm::mat4 viewProjection_{1};
 
   struct {

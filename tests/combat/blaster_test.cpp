@@ -32,6 +32,9 @@ TEST_F(Blasters, HeldTriggerFiresOnItsEighthFrameThenEveryEighthNinePerSecond) {
   EXPECT_EQ(shotFrames(), (std::vector<int64_t>{7, 15, 23, 31, 39, 47, 55, 63, 71}));
   EXPECT_EQ(sounds("/RightHand"), std::vector<std::string>(9, "Blast"));
   EXPECT_TRUE(sounds("/LeftHand").empty()) << "the left blaster reads the left trigger only";
+  ASSERT_EQ(pulses.size(), 9u) << "every shot is felt in the firing hand";
+  EXPECT_EQ(pulses[0], (Pulse{7, "right", Blaster::kShotPulseAmplitude}));
+  EXPECT_EQ(pulses[8], (Pulse{71, "right", Blaster::kShotPulseAmplitude}));
 }
 
 TEST(BlasterTrigger, CountsAsHeldFromATenth) {

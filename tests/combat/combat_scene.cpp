@@ -93,6 +93,8 @@ CombatScene::CombatScene() {
       clones.push_back({frame, fields["template"].get<std::string>(),
                         Vec3(fields["position"][0].get<float>(), fields["position"][1].get<float>(),
                              fields["position"][2].get<float>())});
+    else if (k == "haptic")
+      pulses.push_back({frame, fields["hand"].get<std::string>(), fields["amplitude"].get<float>()});
     else if (k == "removed")
       removals.emplace_back(frame, fields["object"].get<std::string>());
     else if (k == "material-property" && fields.contains("color"))

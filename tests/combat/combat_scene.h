@@ -64,6 +64,13 @@ struct CombatScene {
   HeadlessAudio* audio = nullptr;
   std::vector<Clone> clones;
   std::vector<std::pair<int64_t, std::string>> removals;
+  struct Pulse {
+    int64_t frame;
+    std::string hand;
+    float amplitude;
+    bool operator==(const Pulse&) const = default;
+  };
+  std::vector<Pulse> pulses;  // haptic pulses, in order
   struct PropertyWrite {
     std::string object, property;
     ColorWrite write;

@@ -3,6 +3,7 @@
 #include "combat/explosions.h"
 
 #include "combat/blaster.h"
+#include "combat/target_effects.h"
 #include "engine/anim/animation.h"
 #include "engine/audio/audio_reverb_filter.h"
 #include "engine/physics/body.h"
@@ -141,6 +142,12 @@ TEST_F(Targets, TwoKillsInOneFrameAddUpAndTheLaterPointsStay) {
   ASSERT_EQ(eel, crab) << "both die in one frame";
   EXPECT_EQ(match().NumKills, 2);
   EXPECT_EQ(match().EnergyTime, 4);
+  // Each kill is felt strongly in both hands, beside the shots' light pulses.
+  std::vector<CombatScene::Pulse> strong;
+  for (const CombatScene::Pulse& p : pulses)
+    if (p.amplitude == kKillPulseAmplitude) strong.push_back(p);
+  EXPECT_EQ(strong, (std::vector<CombatScene::Pulse>{{crab[0], "left", kKillPulseAmplitude}, {crab[0], "right", kKillPulseAmplitude},
+                                                      {crab[0], "left", kKillPulseAmplitude}, {crab[0], "right", kKillPulseAmplitude}}));
   // The later report is the one whose explosion clip was asked for last.
   std::string later;
   for (const SoundRecord& r : audio->records())
