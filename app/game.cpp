@@ -7,6 +7,7 @@
 #include "app/game_log.h"
 #include "app/match_record.h"
 #include "app/setup.h"
+#include "app/window_settings.h"
 #include "engine/audio/headless_audio.h"
 #include "engine/audio_openal/openal_device.h"
 #include "engine/audio_openal/openal_loopback.h"
@@ -17,6 +18,7 @@
 #include "engine/render_gl/offscreen_renderer.h"
 #include "engine/data/content.h"
 #include "engine/data/scene_file.h"
+#include "engine/settings/settings.h"
 
 namespace tf {
 
@@ -115,8 +117,12 @@ GameSummary playInWindow(const GameOptions& o, std::ostream& messages) {
   if (!o.verbose) quietSoundLibraries();
   backends.audio = makeOpenAlDeviceBackend(world.log());
   if (dynamic_cast<HeadlessAudio*>(backends.audio.get())) messages << "tidefire: no sound device; playing in silence\n";
+  AudioBackend& sound = *backends.audio;
   backends.realTime = true;
   installHeadlessSystems(world, std::move(backends));
+  if (const std::string& error = Settings::of(world).readError(); !error.empty())
+    messages << "tidefire: " << error << "; playing with the default settings\n";
+  world.addSystem(std::make_unique<WindowSettings>(*window, sound));
   auto& record = world.addSystem(std::make_unique<MatchRecord>(MatchRecordOptions{.matchLimit = o.matches}));
   try {
     loadGame(world, o);

@@ -17,6 +17,14 @@ struct AudioListener {
   float reverbRoomLevel = -10000;  // mB, from an enabled AudioReverbFilter on the listener's object
 };
 
+// The player's volumes, 0..1 each: everything, and what each kind of sound is scaled by. Music
+// is a source's own clip that loops (the music, the ambience beds); effects are the rest.
+struct SoundVolumes {
+  float master = 1;
+  float effects = 1;
+  float music = 1;
+};
+
 class AudioBackend {
  public:
   virtual ~AudioBackend() = default;
@@ -27,6 +35,8 @@ class AudioBackend {
   virtual void unpause(const AudioSource& source) = 0;
   virtual void release(const AudioSource& source) = 0;  // the source went away: silence and forget it
   virtual void present(const AudioListener& listener, const std::vector<AudioSource*>& sources) = 0;
+  // From the next present() on; a backend that makes no sound ignores them.
+  virtual void setVolumes(const SoundVolumes&) {}
 };
 
 }  // namespace tf

@@ -129,6 +129,7 @@ void OpenAlAudio::present(const AudioListener& listener, const std::vector<Audio
   alListener3f(AL_POSITION, listener.position.x, listener.position.y, -listener.position.z);
   alListenerfv(AL_ORIENTATION, orientation);
   setRoomLevel(listener.reverbRoomLevel);
+  alListenerf(AL_GAIN, std::clamp(volumes_.master, 0.0f, 1.0f));
 
   for (Voice& voice : voices_) {
     if (!voice.owner) continue;
@@ -137,7 +138,8 @@ void OpenAlAudio::present(const AudioListener& listener, const std::vector<Audio
       continue;
     }
     setPosition(voice.source, positionOf(*voice.owner));
-    if (voice.ownClip) alSourcef(voice.source, AL_GAIN, std::max(0.0f, voice.owner->volume));
+    if (voice.ownClip) voice.gain = voice.owner->volume;
+    applyGain(voice);
   }
   alProcessUpdatesSOFT();
 }
@@ -172,13 +174,20 @@ void OpenAlAudio::start(Voice& voice, const AudioSource& owner, const AudioClip&
   alSourceRewind(voice.source);  // stops whatever it played; a rewound voice waits to be played
   alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(bufferFor(clip, ownClip && loop)));
   alSourcei(voice.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-  alSourcef(voice.source, AL_GAIN, std::max(0.0f, gain));
+  voice.gain = gain;
+  voice.ownClip = ownClip;
+  voice.music = ownClip && loop;
+  applyGain(voice);
   setPosition(voice.source, positionOf(owner));
   voice.owner = &owner;
-  voice.ownClip = ownClip;
   voice.order = ++started_;
   voice.held = owner.isPaused();
   if (!voice.held) alSourcePlay(voice.source);
+}
+
+void OpenAlAudio::applyGain(const Voice& voice) const {
+  const float scale = voice.music ? volumes_.music : volumes_.effects;
+  alSourcef(voice.source, AL_GAIN, std::max(0.0f, voice.gain) * std::clamp(scale, 0.0f, 1.0f));
 }
 
 void OpenAlAudio::resumeHeld(const AudioSource& source) {

@@ -45,6 +45,7 @@ class OpenAlAudio : public AudioBackend {
   void unpause(const AudioSource& source) override;
   void release(const AudioSource& source) override;
   void present(const AudioListener& listener, const std::vector<AudioSource*>& sources) override;
+  void setVolumes(const SoundVolumes& volumes) override { volumes_ = volumes; }
 
   // Voices that belong to a source: sounding, paused or waiting for an unpause. A voice whose
   // sound has ended goes back to the pool at the next present().
@@ -59,6 +60,8 @@ class OpenAlAudio : public AudioBackend {
     ALuint source = 0;
     const AudioSource* owner = nullptr;  // none: free
     bool ownClip = false;                // the owner's own clip, else a one-shot
+    bool music = false;                  // an own clip that loops: the music volume scales it
+    float gain = 1;                      // the sound's own, before the player's volumes
     bool held = false;                   // paused, or started while its owner was paused
     uint64_t order = 0;                  // when it started: the oldest one-shot gives way
   };
@@ -76,6 +79,7 @@ class OpenAlAudio : public AudioBackend {
   bool finished(const Voice& voice) const;
   ALuint bufferFor(const AudioClip& clip, bool stereo);
   void setRoomLevel(float roomLevel);
+  void applyGain(const Voice& voice) const;
   void shutDown();
 
   ALCdevice* device_ = nullptr;
@@ -85,6 +89,7 @@ class OpenAlAudio : public AudioBackend {
   ALenum gainParameter_ = 0;  // the reverb gain of the kind of reverb the effect is
   float roomLevel_ = 1;       // mB as last given to the reverb; above the range: not yet given
   std::array<Voice, kVoices> voices_{};
+  SoundVolumes volumes_;
   uint64_t started_ = 0;
   std::vector<ClipBuffer> buffers_;
 };

@@ -1,6 +1,11 @@
 #include "engine/render_gl/desktop_controls.h"
 
+#include <SDL2/SDL_keyboard.h>
+
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
 
 namespace tf {
 
@@ -16,43 +21,85 @@ int keyIndex(SDL_Keycode key) {
   }
 }
 
+float stickAxis(Sint16 value, float deadZone) {
+  const float v = std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
+  if (std::abs(v) < deadZone) return 0;
+  return std::copysign((std::abs(v) - deadZone) / (1 - deadZone), v);  // full tilt is still 1
+}
+
 }  // namespace
 
+void DesktopControls::setSettings(const PlayerSettings& settings) {
+  sensitivity_ = settings.mouseSensitivity;
+  invertLook_ = settings.invertLook;
+  const std::pair<const char*, int> buttons[] = {
+      {"Mouse Left", SDL_BUTTON_LEFT}, {"Mouse Right", SDL_BUTTON_RIGHT}, {"Mouse Middle", SDL_BUTTON_MIDDLE}};
+  for (size_t a = 0; a < kActionCount; ++a) {
+    const std::string& name = settings.keys[a];
+    bindings_[a] = kUnbound;
+    for (const auto& [buttonName, button] : buttons)
+      if (name == buttonName) bindings_[a] = kMouseBinding + button;
+    if (bindings_[a] == kUnbound)
+      if (const SDL_Keycode key = SDL_GetKeyFromName(name.c_str()); key != SDLK_UNKNOWN) bindings_[a] = key;
+  }
+  action_.fill(false);  // a held input may have lost its action; its release would not reach it
+}
+
 void DesktopControls::releaseAll() {
-  mouseButton_[0] = mouseButton_[1] = false;
+  action_.fill(false);
   padTrigger_[0] = padTrigger_[1] = 0;
-  escape_ = padStart_ = backspace_ = padBack_ = false;
+  stick_ = {0, 0};
+  padStart_ = padBack_ = false;
   keys_.reset();
 }
+
+void DesktopControls::bound(Binding input, bool down, bool repeat) {
+  for (size_t a = 0; a < kActionCount; ++a) {
+    if (bindings_[a] != input) continue;
+    const bool pressed = down && !repeat && !action_[a];
+    action_[a] = down;
+    if (pressed && static_cast<Action>(a) == Action::Headset) {
+      mounted_ = !mounted_;
+      events_.push_back(mounted_ ? HeadsetEvent::Mounted : HeadsetEvent::Unmounted);
+    }
+    if (pressed && static_cast<Action>(a) == Action::Fullscreen) fullscreenSwitch_ = true;
+  }
+}
+
+void DesktopControls::turn(float yawDegrees, float pitchDegrees) {
+  yaw_ += yawDegrees;
+  pitch_ = std::clamp(pitch_ + (invertLook_ ? -pitchDegrees : pitchDegrees), -kPitchLimit, kPitchLimit);
+}
+
+void DesktopControls::advance(float seconds) {
+  turn(stick_.x * kStickDegreesPerSecond * seconds, stick_.y * kStickDegreesPerSecond * seconds);
+}
+
+bool DesktopControls::takeFullscreenSwitch() { return std::exchange(fullscreenSwitch_, false); }
 
 void DesktopControls::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEMOTION:
-      yaw_ += static_cast<float>(event.motion.xrel) * kDegreesPerPixel;
-      pitch_ = std::clamp(pitch_ + static_cast<float>(event.motion.yrel) * kDegreesPerPixel, -kPitchLimit, kPitchLimit);
+      turn(static_cast<float>(event.motion.xrel) * kDegreesPerPixel * sensitivity_,
+           static_cast<float>(event.motion.yrel) * kDegreesPerPixel * sensitivity_);
       mouseMoved_ += Vec2{static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel)};
       break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-      if (event.button.button == SDL_BUTTON_LEFT) mouseButton_[static_cast<int>(Hand::Right)] = down;
-      if (event.button.button == SDL_BUTTON_RIGHT) mouseButton_[static_cast<int>(Hand::Left)] = down;
+    case SDL_MOUSEBUTTONUP:
+      bound(kMouseBinding + event.button.button, event.type == SDL_MOUSEBUTTONDOWN, false);
       break;
-    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       const bool down = event.type == SDL_KEYDOWN;
       const SDL_Keycode key = event.key.keysym.sym;
-      if (key == SDLK_ESCAPE) escape_ = down;
-      if (key == SDLK_BACKSPACE) backspace_ = down;
-      if (key == SDLK_F8 && down && !event.key.repeat) {
-        mounted_ = !mounted_;
-        events_.push_back(mounted_ ? HeadsetEvent::Mounted : HeadsetEvent::Unmounted);
-      }
+      bound(key, down, event.key.repeat);
+      if (key == SDLK_RETURN && down && !event.key.repeat && (event.key.keysym.mod & KMOD_ALT)) fullscreenSwitch_ = true;
       if (const int k = keyIndex(key); k >= 0) keys_[static_cast<size_t>(k)] = down;
       break;
     }
     case SDL_CONTROLLERAXISMOTION: {
+      if (event.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTX) stick_.x = stickAxis(event.caxis.value, kStickDeadZone);
+      if (event.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY) stick_.y = stickAxis(event.caxis.value, kStickDeadZone);
       const float value = std::clamp(static_cast<float>(event.caxis.value) / 32767.0f, 0.0f, 1.0f);
       if (event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) padTrigger_[static_cast<int>(Hand::Left)] = value;
       if (event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) padTrigger_[static_cast<int>(Hand::Right)] = value;
@@ -79,9 +126,10 @@ void DesktopControls::handle(const SDL_Event& event) {
 }
 
 void DesktopControls::readInput(RawInput& now) {
-  for (int hand = 0; hand < 2; ++hand) now.indexTrigger[hand] = std::max(mouseButton_[hand] ? 1.0f : 0.0f, padTrigger_[hand]);
-  now.start = escape_ || padStart_;
-  now.back = backspace_ || padBack_;
+  const bool fire[2] = {action_[static_cast<size_t>(Action::FireLeft)], action_[static_cast<size_t>(Action::FireRight)]};
+  for (int hand = 0; hand < 2; ++hand) now.indexTrigger[hand] = std::max(fire[hand] ? 1.0f : 0.0f, padTrigger_[hand]);
+  now.start = action_[static_cast<size_t>(Action::Pause)] || padStart_;
+  now.back = action_[static_cast<size_t>(Action::Back)] || padBack_;
   now.keys = keys_;
   now.mouse = Vec2{mouseMoved_.x, -mouseMoved_.y} * kMouseAxisPerPixel;  // the axis counts upwards
   mouseMoved_ = {0, 0};

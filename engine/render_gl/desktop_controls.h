@@ -3,7 +3,9 @@
 // controllers. The window hands every event to handle(); once per frame the input and headset
 // backends (desktop_backends.h) read the levels, the head and hand poses and the headset events.
 //
-//   mouse movement           turns the head; also the mouse axes "Mouse X" and "Mouse Y"
+//   mouse movement           turns the head (× the sensitivity, up and down inverted if set);
+//                            also the mouse axes "Mouse X" and "Mouse Y", as they came
+//   gamepad right stick      turns the head, kStickDegreesPerSecond at full tilt (advance())
 //   left / right button      the right / left index trigger (fire, and click pointer buttons)
 //   gamepad triggers         the left and right index triggers, analog
 //   Escape, gamepad Start    the start button (Escape is also the key Escape)
@@ -11,27 +13,44 @@
 //   letters, Space, Return   the keys of the same name
 //   window focus lost / won  the headset's focus lost / focus acquired
 //   F8                       takes the headset off, and puts it back on
+//   F11, Alt+Enter           asks for the window to switch fullscreen (takeFullscreenSwitch())
+//
+// The keys and mouse buttons above (pause, back, the triggers, F8, F11) are the player's
+// bindings: setSettings() rebinds them.
 //
 // The hands follow the view: they hang below and either side of the eye and point at the spot
 // kAimDistance straight ahead, so the blasters aim at the centre of the screen.
+#include <array>
 #include <vector>
 
 #include <SDL2/SDL_events.h>
 
 #include "engine/input/input_backend.h"
+#include "engine/settings/player_settings.h"
 #include "engine/xr/headset_backend.h"
 
 namespace tf {
 
 class DesktopControls {
  public:
+  DesktopControls() { setSettings({}); }  // the default bindings
   static constexpr float kDegreesPerPixel = 0.15f;   // head turn per pixel of mouse movement
   static constexpr float kMouseAxisPerPixel = 0.1f;  // mouse axis units per pixel
   static constexpr float kPitchLimit = 85;           // degrees up or down
   static constexpr float kAimDistance = 15;          // scene units ahead of the eye
   static constexpr Vec3 kRightHandOffset{0.2f, -0.25f, 0.35f};  // from the eye, in its axes; the left mirrors it
+  static constexpr float kStickDegreesPerSecond = 150;  // head turn at full tilt of the right stick
+  static constexpr float kStickDeadZone = 0.15f;         // of full tilt: a stick at rest drifts a little
+
+  // The sensitivity, the inverted look and the bindings; a binding to a name that is no key or
+  // mouse button does nothing.
+  void setSettings(const PlayerSettings& settings);
 
   void handle(const SDL_Event& event);
+  // Real time passes: the right stick turns the head. Once per frame, before the backends read.
+  void advance(float seconds);
+  // Whether F11 or Alt+Enter was pressed since the last call.
+  bool takeFullscreenSwitch();
 
   // The levels now; the mouse axes carry the movement since the last read.
   void readInput(RawInput& now);
@@ -42,13 +61,25 @@ class DesktopControls {
   float pitch() const { return pitch_; }  // degrees, positive down
 
  private:
+  // A key (SDL keycode) or a mouse button (kMouseBinding + SDL button number).
+  using Binding = int64_t;
+  static constexpr Binding kMouseBinding = int64_t{1} << 40;
+  static constexpr Binding kUnbound = -1;
+
   void releaseAll();  // a window that loses focus hears no more releases
+  void bound(Binding input, bool down, bool repeat);  // the actions bound to `input`
+  void turn(float yawDegrees, float pitchDegrees);    // pitch positive down, before inversion
 
   float yaw_ = 0, pitch_ = 0;
+  float sensitivity_ = 1;
+  bool invertLook_ = false;
+  std::array<Binding, kActionCount> bindings_{};
+  std::array<bool, kActionCount> action_{};  // held, by Action
+  bool fullscreenSwitch_ = false;
+  Vec2 stick_{0, 0};       // the right stick, -1..1 each way, y down
   Vec2 mouseMoved_{0, 0};  // pixels since the last read, y down
-  bool mouseButton_[2] = {false, false};  // by Hand: the button that stands for that hand's trigger
   float padTrigger_[2] = {0, 0};          // by Hand
-  bool escape_ = false, padStart_ = false, backspace_ = false, padBack_ = false;
+  bool padStart_ = false, padBack_ = false;
   std::bitset<kKeyCount> keys_;
   bool mounted_ = true;
   std::vector<HeadsetEvent> events_;

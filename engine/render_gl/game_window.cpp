@@ -80,6 +80,12 @@ GameWindow::~GameWindow() {
   SDL_QuitSubSystem(kSubsystems);
 }
 
+void GameWindow::setFullscreen(bool on) {
+  if (on != fullscreen()) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool GameWindow::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
 std::unique_ptr<InputBackend> GameWindow::inputBackend() { return std::make_unique<DesktopInput>(controls_); }
 std::unique_ptr<HeadsetBackend> GameWindow::headsetBackend() { return std::make_unique<DesktopHeadset>(controls_); }
 
@@ -104,6 +110,7 @@ void GameWindow::run(World& world) {
     const Clock::time_point now = Clock::now();
     const float elapsed = std::chrono::duration<float>(now - last).count();
     last = now;
+    controls_.advance(std::min(elapsed, kLongestFrame));
     world.step(std::min(elapsed, kLongestFrame));
 
     int width = 0, height = 0;

@@ -41,6 +41,9 @@ class GameWindow {
   GameWindow& operator=(const GameWindow&) = delete;
 
   DesktopControls& controls() { return controls_; }
+  // Fills the screen (at the desktop's own resolution), or goes back to the window it was.
+  void setFullscreen(bool on);
+  bool fullscreen() const;
   std::unique_ptr<InputBackend> inputBackend();      // reads controls(); the window must outlive it
   std::unique_ptr<HeadsetBackend> headsetBackend();  // the same
 

@@ -113,6 +113,39 @@ TEST(OpenAlMix, PauseHoldsEverySoundOfTheSourceUntilUnpause) {
   EXPECT_EQ(s.audio->voicesInUse(), 1);  // the other source's one-shot
 }
 
+TEST(OpenAlMix, ThePlayersVolumesScaleEachKindOfSound) {
+  struct Case {
+    SoundVolumes volumes;
+    float music, effect;  // the expected share of each at full volumes
+  } cases[] = {
+      {{1, 1, 1}, 1, 1},
+      {{1, 0, 1}, 1, 0},
+      {{1, 1, 0.5f}, 0.5f, 1},
+      {{0.5f, 1, 1}, 0.5f, 0.5f},
+      {{0, 1, 1}, 0, 0},
+  };
+  auto levels = [](const SoundVolumes& volumes) {
+    LoopbackScene s;
+    s.audio->setVolumes(volumes);
+    AudioSource& bed = s.source("CenterEyeAnchorSound", {0, 0, 1});
+    bed.clip = s.ref(s.tone("Loop", 600, 0.5f));
+    bed.loop = true;
+    bed.play();
+    s.source("Gun", {0, 0, 1}).playOneShot(s.ref(s.tone("Shot", 1200, 3.0f)));
+    s.step(2);
+    const Samples mix = s.step(3);
+    return std::pair{toneAmplitude(mix, kLeft, 600), toneAmplitude(mix, kLeft, 1200)};
+  };
+  const auto [fullMusic, fullEffect] = levels({});
+  ASSERT_GT(fullMusic, kHeard);
+  ASSERT_GT(fullEffect, kHeard);
+  for (const Case& c : cases) {
+    const auto [music, effect] = levels(c.volumes);
+    EXPECT_NEAR(music, c.music * fullMusic, 0.05f * fullMusic) << c.volumes.master << " " << c.volumes.music;
+    EXPECT_NEAR(effect, c.effect * fullEffect, 0.05f * fullEffect) << c.volumes.master << " " << c.volumes.effects;
+  }
+}
+
 struct Leaving {
   const char* name;
   void (*leave)(World&, AudioSource&);

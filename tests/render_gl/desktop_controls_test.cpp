@@ -38,6 +38,12 @@ SDL_Event padTrigger(SDL_GameControllerAxis axis, Sint16 value) {
   e.caxis.value = value;
   return e;
 }
+SDL_Event altKey(SDL_Keycode sym) {
+  SDL_Event e = key(sym, true);
+  e.key.keysym.mod = KMOD_LALT;
+  return e;
+}
+SDL_Event padStick(SDL_GameControllerAxis axis, Sint16 value) { return padTrigger(axis, value); }
 SDL_Event focus(bool gained) {
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
@@ -128,6 +134,97 @@ TEST(DesktopControls, FocusAndF8AreTheHeadsetsEventsReportedOnce) {
   frame.events.clear();
   controls.pollHeadset(frame);
   EXPECT_TRUE(frame.events.empty());
+}
+
+TEST(DesktopControls, SensitivityAndInvertedLookChangeHowTheMouseTurnsTheHead) {
+  struct Case {
+    float sensitivity;
+    bool invert;
+    float yaw, pitch;  // degrees after moving 100 pixels right and 50 down
+  } cases[] = {
+      {1, false, 15, 7.5f},
+      {2, false, 30, 15},
+      {0.5f, true, 7.5f, -3.75f},
+  };
+  for (const Case& c : cases) {
+    DesktopControls controls;
+    PlayerSettings settings;
+    settings.mouseSensitivity = c.sensitivity;
+    settings.invertLook = c.invert;
+    controls.setSettings(settings);
+    controls.handle(mouseMove(100, 50));
+    EXPECT_FLOAT_EQ(controls.yaw(), c.yaw) << c.sensitivity;
+    EXPECT_FLOAT_EQ(controls.pitch(), c.pitch) << c.sensitivity << " " << c.invert;
+    RawInput now;
+    controls.readInput(now);
+    EXPECT_FLOAT_EQ(now.mouse.y, -5) << "the mouse axes stay as the mouse moved";
+  }
+}
+
+TEST(DesktopControls, TheRightStickTurnsTheHeadAsTimePasses) {
+  DesktopControls controls;
+  controls.handle(padStick(SDL_CONTROLLER_AXIS_RIGHTX, 32767));
+  controls.handle(padStick(SDL_CONTROLLER_AXIS_RIGHTY, 2000));  // inside the dead zone
+  controls.advance(0.5f);
+  EXPECT_FLOAT_EQ(controls.yaw(), DesktopControls::kStickDegreesPerSecond * 0.5f);
+  EXPECT_FLOAT_EQ(controls.pitch(), 0);
+  PlayerSettings inverted;
+  inverted.invertLook = true;
+  controls.setSettings(inverted);
+  controls.handle(padStick(SDL_CONTROLLER_AXIS_RIGHTX, 0));
+  controls.handle(padStick(SDL_CONTROLLER_AXIS_RIGHTY, 32767));  // pushed down
+  controls.advance(0.1f);
+  EXPECT_FLOAT_EQ(controls.pitch(), -DesktopControls::kStickDegreesPerSecond * 0.1f) << "inverted: down looks up";
+  controls.handle(focus(false));
+  const float pitch = controls.pitch();
+  controls.advance(1);
+  EXPECT_FLOAT_EQ(controls.pitch(), pitch) << "a stick is let go with the focus";
+}
+
+TEST(DesktopControls, ActionsFollowTheirBindings) {
+  PlayerSettings settings;
+  settings.keys[static_cast<size_t>(Action::Pause)] = "P";
+  settings.keys[static_cast<size_t>(Action::FireRight)] = "Space";
+  settings.keys[static_cast<size_t>(Action::FireLeft)] = "Mouse Left";
+  settings.keys[static_cast<size_t>(Action::Headset)] = "H";
+  DesktopControls controls;
+  controls.setSettings(settings);
+  RawInput now;
+  controls.handle(key(SDLK_ESCAPE, true));
+  controls.handle(mouseButton(SDL_BUTTON_RIGHT, true));
+  controls.readInput(now);
+  EXPECT_FALSE(now.start) << "Escape is no longer the pause";
+  EXPECT_EQ(now.indexTrigger[kLeftHand], 0) << "nor the right button a trigger";
+  EXPECT_TRUE(now.keys[static_cast<size_t>(Key::Escape)]) << "the key itself is still seen";
+  controls.handle(key(SDLK_p, true));
+  controls.handle(key(SDLK_SPACE, true));
+  controls.handle(mouseButton(SDL_BUTTON_LEFT, true));
+  controls.readInput(now);
+  EXPECT_TRUE(now.start);
+  EXPECT_EQ(now.indexTrigger[kRightHand], 1);
+  EXPECT_EQ(now.indexTrigger[kLeftHand], 1);
+  controls.handle(key(SDLK_SPACE, false));
+  controls.readInput(now);
+  EXPECT_EQ(now.indexTrigger[kRightHand], 0);
+
+  controls.handle(key(SDLK_F8, true));
+  controls.handle(key(SDLK_h, true));
+  HeadsetFrame frame;
+  controls.pollHeadset(frame);
+  EXPECT_EQ(frame.events, std::vector<HeadsetEvent>{HeadsetEvent::Unmounted}) << "only H takes the headset off";
+}
+
+TEST(DesktopControls, F11AndAltEnterAskForFullscreenOncePerPress) {
+  DesktopControls controls;
+  EXPECT_FALSE(controls.takeFullscreenSwitch());
+  controls.handle(key(SDLK_F11, true));
+  controls.handle(key(SDLK_F11, true, /*repeat=*/true));
+  EXPECT_TRUE(controls.takeFullscreenSwitch());
+  EXPECT_FALSE(controls.takeFullscreenSwitch());
+  controls.handle(key(SDLK_RETURN, true));
+  EXPECT_FALSE(controls.takeFullscreenSwitch()) << "Enter alone is the key Return";
+  controls.handle(altKey(SDLK_RETURN));
+  EXPECT_TRUE(controls.takeFullscreenSwitch());
 }
 
 TEST(DesktopControls, TheEngineSeesAClickThroughTheBackends) {
