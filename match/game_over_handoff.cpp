@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 #include "match/in_zone_spawn.h"
 #include "menus/pause_panel.h"
+#include "menus/scene_flow.h"
 #include "scores/test_save_game.h"
 
 namespace tf {
@@ -23,7 +24,11 @@ void InZoneSpawn::gameOverHandoff() {
 }
 
 void InZoneSpawn::Timeset(float waitTime) {
-  startRoutine("Timeset", waitTime, [this] { world().time().scale = 0; });
+  startRoutine("Timeset", waitTime, [this] {
+    // A scene change clicked on the panel meanwhile is waiting out its own two seconds of game
+    // time: freezing now would stop that wait for good, and the button would look dead.
+    if (!Sceneman::changeAhead(world())) world().time().scale = 0;
+  });
 }
 
 }  // namespace tf

@@ -30,15 +30,29 @@ void Sceneman::ClickExitButton() {
 }
 
 void Sceneman::Start1(float waitTime) {
-  startRoutine("Start1", waitTime, [this] { world().loadScene(kGameScene); });
+  after("Start1", waitTime, [](World& w) { w.loadScene(kGameScene); });
 }
 
 void Sceneman::ExitM(float waitTime) {
-  startRoutine("ExitM", waitTime, [this] { world().loadScene(kMenuScene); });
+  after("ExitM", waitTime, [](World& w) { w.loadScene(kMenuScene); });
 }
 
 void Sceneman::Exit(float waitTime) {
-  startRoutine("Exit", waitTime, [this] { world().quit(); });
+  after("Exit", waitTime, [](World& w) { w.quit(); });
+}
+
+void Sceneman::after(const char* routine, float waitTime, void (*action)(World&)) {
+  ++waiting_;
+  startRoutine(routine, waitTime, [this, action] {
+    --waiting_;
+    action(world());
+  });
+}
+
+bool Sceneman::changeAhead(const World& world) {
+  for (Component* c : world.components())
+    if (auto* flow = dynamic_cast<Sceneman*>(c); flow && !flow->removed() && flow->waiting_ > 0) return true;
+  return false;
 }
 
 void SceneLoad::LoadScene(std::string name) { world().loadScene(name); }

@@ -17,10 +17,18 @@ class Sceneman : public Component {
   void ClickExitMenuButton();  // load the menu scene (build index 0)
   void ClickExitButton();      // quit the application
 
+  // Whether a change asked for through any Sceneman of the world is still waiting out its wait.
+  // The game-over freeze gives way to it, so a click on the panel in the freeze's two seconds
+  // still completes.
+  static bool changeAhead(const World& world);
+
  private:
   void Start1(float waitTime);
   void ExitM(float waitTime);
   void Exit(float waitTime);
+  void after(const char* routine, float waitTime, void (*action)(World&));
+
+  int waiting_ = 0;  // routines started and not yet acted
 };
 
 // Loads a scene of the build list by its name, replacing the open scenes. A name is never a path:

@@ -2,6 +2,7 @@
 
 #include "engine/core/runner_hooks.h"
 #include "engine/core/world.h"
+#include "engine/data/enable_hook.h"
 #include "engine/data/scene_event_timeline.h"
 
 namespace tf {
@@ -42,6 +43,7 @@ bool setTimeScale(World& world, const Json& v, std::string& error) {
 
 void registerDataTypes() {
   registry().type<SceneEventTimeline>("SceneEventTimeline").field("events", &SceneEventTimeline::events);
+  registry().type<EnableHook>("EnableHook").field("actions", &EnableHook::actions);
   registerScriptAction("invoke", invokeAction);
   registerScriptAction("timeScale", setTimeScale);
 }

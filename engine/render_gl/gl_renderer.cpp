@@ -282,7 +282,9 @@ void GlRenderer::drawTransparent() {
     glBindVertexArray(vao);
     culled ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);  // texts and sprites show from both sides
   };
-  for (const TransparentDraw& draw : frame_.transparent) {
+  for (size_t i = 0; i < frame_.transparent.size(); ++i) {
+    if (i == frame_.overlayFrom) glDisable(GL_DEPTH_TEST);  // the HUD shows over everything
+    const TransparentDraw& draw = frame_.transparent[i];
     switch (draw.kind) {
       case TransparentDraw::Kind::Shapes:
         use(shapeProgram_, shapeVao_, true);
@@ -313,6 +315,7 @@ void GlRenderer::drawTransparent() {
     }
   }
   glEnable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }

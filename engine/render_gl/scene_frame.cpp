@@ -22,6 +22,8 @@ namespace {
 constexpr float kOutlineShare = 0.04f;  // outline width as a share of the shape's thinnest side
 constexpr float kTextLift = 1e-3f;      // scene units: a text sorts this much nearer than its panel
 constexpr float kDepthSteps = 1e4f;     // sort keys per scene unit
+constexpr float kFlatShare = 0.1f;      // a box this thin for its other sides is a flat panel
+constexpr int kNotFlat = -1;
 
 glm::vec4 vec4Of(Color c) { return {c.r, c.g, c.b, c.a}; }
 
@@ -73,6 +75,27 @@ const Material* materialAt(const Renderer& r, size_t index) {
   return index < r.materials.size() ? r.materials[index].get() : nullptr;
 }
 
+// The axis a shape is flat across (its normal), or kNotFlat: quads and planes, and boxes much
+// thinner one way than the others (panels).
+int flatAxis(Shape shape, const glm::mat4& model) {
+  if (shape == Shape::Quad) return 2;
+  if (shape == Shape::Plane) return 1;
+  if (shape != Shape::Box) return kNotFlat;
+  const float side[3] = {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                         glm::length(glm::vec3(model[2]))};
+  const int thinnest = static_cast<int>(std::min_element(side, side + 3) - side);
+  for (int axis = 0; axis < 3; ++axis)
+    if (axis != thinnest && side[thinnest] > kFlatShare * side[axis]) return kNotFlat;
+  return thinnest;
+}
+
+// Whether `t` hangs under the main camera: the heads-up display.
+bool underCamera(const Transform& t, const GameObject* camera) {
+  for (const Transform* up = t.parent(); up; up = up->parent())
+    if (&up->object() == camera) return true;
+  return false;
+}
+
 bool isElementLook(const GameObject& object) {
   return object.get<Text>() || object.get<Text3D>() || object.get<Image>() || object.get<ParticleSystem>();
 }
@@ -94,6 +117,7 @@ class SceneReader {
 
   void camera(World& world, float aspect) {
     GameObject* eye = world.mainCamera();
+    camera_ = eye;
     const Camera* camera = eye ? eye->get<Camera>() : nullptr;
     const RenderSettings* settings = world.system<RenderSettings>();
     const bool fog = settings && settings->fog.enabled;
@@ -128,7 +152,7 @@ class SceneReader {
       }
       out_.pendingShapes.push_back({model, look.color, {look.offset, textured + ShapeInstance::kUnlit, 0}});
       TransparentDraw draw{TransparentDraw::Kind::Shapes, r.shape, static_cast<uint32_t>(out_.pendingShapes.size() - 1), 1};
-      addTransparent(Vec3(model[3]), 0, order, draw);
+      addTransparent(model, flatAxis(r.shape, model), 0, false, order, draw);
     }
   }
 
@@ -164,7 +188,7 @@ class SceneReader {
       const float fade = std::clamp(1 - p.age / lifetime, 0.0f, 1.0f);
       out_.sprites.push_back({p.position, size, {glm::vec3(color), color.a * fade}});
     }
-    addTransparent(object.transform().position(), 0, order,
+    addTransparent(glm::translate(glm::mat4(1), object.transform().position()), kNotFlat, 0, false, order,
                    {TransparentDraw::Kind::Sprites, Shape::Box, first, static_cast<uint32_t>(live)});
   }
 
@@ -173,9 +197,12 @@ class SceneReader {
   void finish() {
     auto& pending = out_.pending;
     std::sort(pending.begin(), pending.end(), [](const SceneFrame::Pending& a, const SceneFrame::Pending& b) {
-      return a.depthKey != b.depthKey ? a.depthKey > b.depthKey : a.order < b.order;
+      if (a.overlay != b.overlay) return b.overlay;
+    return a.depthKey != b.depthKey ? a.depthKey > b.depthKey : a.order < b.order;
     });
     for (const SceneFrame::Pending& p : pending) {
+      if (p.overlay && out_.overlayFrom == SceneFrame::kNoOverlay)
+        out_.overlayFrom = static_cast<uint32_t>(out_.transparent.size());
       TransparentDraw draw = p.draw;
       if (draw.kind == TransparentDraw::Kind::Shapes) {
         out_.transparentShapes.push_back(out_.pendingShapes[draw.first]);
@@ -201,17 +228,28 @@ class SceneReader {
     }
     const glm::mat4 model = worldMatrix(object.transform());
     out_.quadBatches.push_back({model, color, first, count});
-    addTransparent(Vec3(model[3]), lift, order,
+    // Texts and images are the HUD's whole content; shapes under the camera stay in the scene.
+    addTransparent(model, 2, lift, underCamera(object.transform(), camera_), order,
                    {TransparentDraw::Kind::Quads, Shape::Quad, static_cast<uint32_t>(out_.quadBatches.size() - 1), 1});
   }
 
-  void addTransparent(Vec3 where, float lift, uint32_t order, TransparentDraw draw) {
-    const float depth = (out_.view * glm::vec4(where, 1)).z - lift;
-    out_.pending.push_back({static_cast<int64_t>(std::llround(depth * kDepthSteps)), order, draw});
+  // A flat thing sorts by its distance from the eye along its normal, so that parallel layers
+  // (a panel, the texts and images on it) keep their order from every side, wherever on the
+  // layer each one's centre lies; anything else by the view depth of its centre.
+  void addTransparent(const glm::mat4& model, int flat, float lift, bool overlay, uint32_t order, TransparentDraw draw) {
+    const Vec3 centre(model[3]);
+    float depth = (out_.view * glm::vec4(centre, 1)).z;
+    if (flat != kNotFlat) {
+      const glm::vec3 normal = glm::vec3(model[flat]);
+      const float length = glm::length(normal);
+      if (length > 0) depth = std::abs(glm::dot(centre - out_.eye, normal / length));
+    }
+    out_.pending.push_back({overlay, static_cast<int64_t>(std::llround((depth - lift) * kDepthSteps)), order, draw});
   }
 
   const FontAtlas& font_;
   SceneFrame& out_;
+  const GameObject* camera_ = nullptr;
 };
 
 }  // namespace
@@ -224,6 +262,7 @@ void SceneFrame::clear() {
   quads.clear();
   quadBatches.clear();
   transparent.clear();
+  overlayFrom = kNoOverlay;
   pending.clear();
   pendingShapes.clear();
 }

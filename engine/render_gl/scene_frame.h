@@ -22,7 +22,12 @@
 //     blends shapes and particles towards its colour with distance, and the background is the
 //     fog colour while there is fog.
 //   - Opaque shapes first, batched by shape; then everything transparent (tinted shapes,
-//     particles, images, texts) from back to front, a text just after the panel it lies on.
+//     particles, images, texts) from back to front. Flat things (quads, planes, panel-thin
+//     boxes, texts, images) sort by their distance along their normal, so a text always comes
+//     just after the panel it lies on, from whatever side the panel is seen.
+//   - Texts and images under the main camera are its heads-up display: drawn last, back to front
+//     among themselves, over the whole scene (a blaster or a creature nearer than the HUD does
+//     not hide it). Shapes and particles under the camera stay in the scene.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -82,13 +87,16 @@ struct SceneFrame {
   std::vector<Sprite> sprites;
   std::vector<GlyphQuad> quads;
   std::vector<QuadBatch> quadBatches;
-  std::vector<TransparentDraw> transparent;  // back to front
+  std::vector<TransparentDraw> transparent;  // back to front; the HUD's from overlayFrom on
+  static constexpr uint32_t kNoOverlay = UINT32_MAX;
+  uint32_t overlayFrom = kNoOverlay;  // index into transparent of the first HUD draw
 
   // Empties every list but keeps its memory, so that steady frames allocate nothing.
   void clear();
 
   // Working lists of readScene.
   struct Pending {
+    bool overlay;      // the HUD's: after the scene's
     int64_t depthKey;  // view depth in 0.1 mm steps
     uint32_t order;    // creation order breaks ties
     TransparentDraw draw;

@@ -3,6 +3,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/place_in_view.h"
 #include "engine/ui/text.h"
 #include "engine/ui/text3d.h"
 
@@ -16,6 +17,7 @@ void registerUiTypes() {
       .field("normalTrigger", &Button::normalTrigger)
       .field("highlightedTrigger", &Button::highlightedTrigger)
       .field("pressedTrigger", &Button::pressedTrigger);
+  registry().type<PlaceInView>("PlaceInView").field("distance", &PlaceInView::distance);
   registry().type<Text3D>("Text3D").field("text", &Text3D::text).field("color", &Text3D::color);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
 namespace tf {
-// Registers the UI components (Text, Image, Button, Text3D) for scene data.
+// Registers the UI components (Text, Image, Button, Text3D, PlaceInView) for scene data.
 void registerUiTypes();
 }  // namespace tf

@@ -184,6 +184,30 @@ TEST(GameOverPanel, QuitWithThePointerEndsTheApplicationTwoSecondsLater) {
   EXPECT_TRUE(game.world->quitRequested());
 }
 
+// The hand-off's freeze falls due while a click's two seconds are still running: the change
+// completes instead of waiting for good at time scale 0.
+TEST(GameOverPanel, AClickInTheTwoSecondsBeforeTheFreezeStillCompletes) {
+  struct Case {
+    const char* button;
+    float x;
+    bool (*done)(World&);
+  } cases[] = {
+      {"Restart", 0, [](World& w) { return w.findPath("/Player/CenterEyeAnchor")->require<InZoneSpawn>().SpawnTime < 1; }},
+      {"Menu", 3, [](World& w) { return w.activeScene() == 0; }},
+      {"Quit", 6, [](World& w) { return w.quitRequested(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    Game game(0.5f);
+    game.runToTheEnd();
+    game.run(72);  // one second after the hand-off
+    game.clickAt(c.x);
+    game.run(144);  // the freeze falls due on the way
+    EXPECT_TRUE(c.done(*game.world));
+    EXPECT_EQ(game.world->time().scale, 1);
+  }
+}
+
 TEST(PausePanel, GoingToTheMenuRunsTheMatchUnderThePanelUntilTheMenuLoads) {
   Game game;
   game.step();

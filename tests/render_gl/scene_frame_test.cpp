@@ -9,6 +9,7 @@
 #include "engine/render_gl/scene_frame.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text3d.h"
 #include "tests/testing/scene_fixture.h"
 
 namespace tf {
@@ -83,6 +84,62 @@ TEST_F(SceneRead, TransparentDrawsRunBackToFrontAndMergeRunsOfOneShape) {
   EXPECT_EQ(frame.transparent[2].kind, TransparentDraw::Kind::Quads);
   EXPECT_EQ(frame.transparent[1].count, 1u);
   EXPECT_EQ(frame.transparent[3].count, 2u);
+}
+
+// A panel's texts sit in front of it but away from its centre; seen from the side, a text's
+// centre can lie further off than the panel's. Sorting along the panel's normal keeps them after it.
+TEST_F(SceneRead, TextsOnAPanelComeAfterItFromEverySide) {
+  GameObject& panel = world->createObject("Panel");
+  panel.transform().localPosition = {0, 1, 3};
+  GameObject& back = world->createObject("Background", &panel);
+  back.transform().localPosition = {0, 0, 0.05f};
+  back.add<Renderer>([&](Renderer& r) {
+    r.size = {2.4f, 1.6f, 0.02f};
+    r.materials = {{material("PanelBack", "_TintColor", {0, 0.1f, 0.2f, 0.85f}), "PanelBack"}};
+  });
+  for (Vec3 at : {Vec3{-1.1f, 0.7f, -0.02f}, Vec3{1.1f, -0.7f, -0.02f}, Vec3{-1.1f, -0.7f, 0}}) {
+    GameObject& label = world->createObject("Label", &panel);
+    label.transform().localPosition = at;
+    label.transform().localScale = {0.1f, 0.1f, 0.1f};
+    label.add<Text3D>([](Text3D& t) { t.text = "TIDEFIRE"; });
+  }
+  Transform& eye = world->find("CenterEyeAnchor")->transform();
+  for (Vec3 view : {Vec3{0, 0, 0}, Vec3{0, -50, 0}, Vec3{0, 50, 0}, Vec3{-35, 30, 0}, Vec3{35, -30, 0}}) {
+    for (Vec3 from : {Vec3{0, 1, 0}, Vec3{-2, 0, 0}, Vec3{2.5f, 2.5f, 0.5f}}) {
+      eye.localPosition = from;
+      eye.localRotation = quatFromEulerDegrees(view);
+      read();
+      ASSERT_EQ(frame.transparent.size(), 4u);
+      EXPECT_EQ(frame.transparent[0].kind, TransparentDraw::Kind::Shapes)
+          << "the panel first, seen from " << from.x << "," << from.y << " turned " << view.x << "," << view.y;
+    }
+  }
+}
+
+TEST_F(SceneRead, TextsAndImagesUnderTheCameraAreTheHudDrawnAfterTheScene) {
+  GameObject& eye = *world->find("CenterEyeAnchor");
+  GameObject& hud = world->createObject("HUD", &eye);
+  hud.transform().localPosition = {0, 0, 1.5f};
+  GameObject& label = world->createObject("EnergyCaption", &hud);
+  label.add<Text>([](Text& t) { t.text = "ENERGY"; });
+  GameObject& bar = world->createObject("EnergyBar", &hud);
+  bar.transform().localPosition = {0, -0.5f, 0.2f};
+  bar.add<Image>();
+  const Material* glass = material("Glass", "_TintColor", {0, 0, 1, 0.5f});
+  shape(Shape::Sphere, {0, 0, 0.5f}, glass);  // a glowing creature right in front of the eye
+  shape(Shape::Sphere, {0, 0, 9}, glass);
+  Renderer& curtain = shape(Shape::Quad, {0, 0, 3}, glass);  // a shape under the camera stays in the scene
+  curtain.object().transform().setParent(&eye.transform(), false);
+  read();
+  ASSERT_EQ(frame.transparent.size(), 5u);
+  ASSERT_EQ(frame.overlayFrom, 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(frame.transparent[i].kind, TransparentDraw::Kind::Shapes) << i;
+  for (size_t i = 3; i < 5; ++i) EXPECT_EQ(frame.transparent[i].kind, TransparentDraw::Kind::Quads) << i;
+  EXPECT_EQ(frame.quadBatches[frame.transparent[3].first].count, 1u) << "the bar, further back, first";
+
+  hud.setActive(false);
+  read();
+  EXPECT_EQ(frame.overlayFrom, SceneFrame::kNoOverlay);
 }
 
 TEST_F(SceneRead, ARendererOnATextImageOrParticleObjectIsItsLookNotAShape) {
