@@ -15,10 +15,6 @@ struct SaveData {
   SaveData() = default;
   SaveData(std::u16string key, std::u16string value) : Key(std::move(key)), Value(std::move(value)) {}
 
-  template <class Archive>
-  void serialize(Archive& archive) {
-    archive(Key, Value);
-  }
   bool operator==(const SaveData&) const = default;
 };
 
@@ -27,10 +23,6 @@ struct DataState {
 
   void AddItem(SaveData item) { items.push_back(std::move(item)); }
 
-  template <class Archive>
-  void serialize(Archive& archive) {
-    archive(items);
-  }
   bool operator==(const DataState&) const = default;
 };
 

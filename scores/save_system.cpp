@@ -1,6 +1,7 @@
 #include "scores/save_system.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <locale>
 #include <memory>
@@ -84,6 +85,11 @@ void SaveSystem::Initialize(std::u16string_view fileName) {
     file_ = kDefaultFileName;
   }
   const std::string path = GetPath();
+  lock_.emplace(world_.dataDir());
+  if (writes())
+    clearUnfinishedSaves();
+  else
+    world_.log().error("[SaveGame] --> " + lock_->why() + "; this game plays without saving the profile");
   std::error_code ec;
   data_ = DataState();
   if (std::filesystem::exists(path, ec)) {
@@ -91,14 +97,38 @@ void SaveSystem::Initialize(std::u16string_view fileName) {
       Load();
     } catch (const std::exception& e) {
       data_ = DataState();
-      std::string moveError;
-      const std::string aside = moveAside(path, moveError);
-      world_.log().error(std::string("[SaveGame] --> The save file could not be read (") + e.what() + "); " +
-                         (aside.empty() ? "it could not be moved aside: " + moveError : "moved aside to " + aside) +
+      std::string what = "could not be moved aside: another game holds the data folder";
+      if (writes()) {
+        std::string moveError;
+        const std::string aside = moveAside(path, moveError);
+        what = aside.empty() ? "it could not be moved aside: " + moveError : "moved aside to " + aside;
+      }
+      world_.log().error(std::string("[SaveGame] --> The save file could not be read (") + e.what() + "); " + what +
                          "; starting with an empty record");
     }
   }
   loaded_ = true;
+}
+
+void SaveSystem::clearUnfinishedSaves() {
+  // mkstemp's six characters: letters and digits.
+  const std::string prefix = toUtf8(file_) + ".tmp-";
+  const auto isTemporary = [&](const std::string& name) {
+    return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
+  };
+  std::error_code ec;
+  int cleared = 0;
+  for (auto it = std::filesystem::directory_iterator(world_.dataDir(), ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    std::error_code entryError;
+    if (it->is_symlink(entryError) || !it->is_regular_file(entryError)) continue;
+    if (isTemporary(it->path().filename().string()) && std::filesystem::remove(it->path(), entryError)) ++cleared;
+  }
+  if (cleared > 0)
+    world_.log().info("[SaveGame] --> Cleared " + std::to_string(cleared) + " unfinished save file(s) in " +
+                      world_.dataDir());
 }
 
 std::string SaveSystem::GetPath() const { return world_.dataDir() + "/" + toUtf8(file_); }
@@ -110,9 +140,9 @@ void SaveSystem::Load() {
 
 void SaveSystem::SaveToDisk() {
   if (data_.items.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(world_.dataDir(), ec);  // a first start may find no folder yet
   try {
+    if (!writes())
+      throw ProfileFileError(GetPath() + ": not written: " + (lock_ ? lock_->why() : "the profile was not opened"));
     SerializatorBinary::SaveBinary(data_, GetPath());
   } catch (const ProfileFileError& e) {
     saveError_ = e.what();

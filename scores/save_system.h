@@ -5,18 +5,24 @@
 //
 // One store per world, which lives as long as the process: SaveSystem::of(world). The first
 // Initialize reads the file; later ones change nothing. Sets change only the record; nothing
-// reaches the file before SaveToDisk. Everything runs on the frame thread; nothing locks.
+// reaches the file before SaveToDisk. Everything runs on the frame thread.
+//
+// One game writes a data folder at a time (data_folder_lock.h): a second game on the same folder
+// reads the profile, plays, and saves nothing, saying so in the log, so that neither overwrites
+// the other's better result.
 //
 // Value texts, before they are scrambled with Crypt (numbers in the current locale, value_text.h):
 //   integer  42, -7            float  0.5, 1.234568E+07      flag  "1" on, "0" off
 //   text     itself            2-vector, vector, colour: float texts joined by "|"
 // Keys match by the current locale's comparison (case-sensitive; for keys of letters and digits,
 // exact equality).
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/core/math.h"
 #include "engine/core/system.h"
+#include "scores/data_folder_lock.h"
 #include "scores/save_data.h"
 #include "scores/serializator_binary.h"
 
@@ -39,8 +45,10 @@ class SaveSystem : public System {
 
   // The first call wins: later calls change neither the file name nor the record. A name that is
   // not a plain file name (a path separator, "..", empty) is refused with an error line and
-  // "Profile.bin" is used. A file that cannot be read is moved aside under a new name beside it
-  // and the store starts empty, so that gets and sets work as usual.
+  // "Profile.bin" is used. Takes the data folder's lock; with it, clears the temporary files that a
+  // save cut short left behind (the file name, ".tmp-" and six characters). A file that cannot be
+  // read is moved aside under a new name beside it (by the game that holds the lock) and the store
+  // starts empty, so that gets and sets work as usual.
   void Initialize(std::u16string_view fileName);
 
   bool HasKey(std::u16string_view name) const;
@@ -74,8 +82,8 @@ class SaveSystem : public System {
 
   // Writes the record to the profile file, replacing it as one step, and logs
   // "[SaveGame] --> Save game data: " and the path. A record without entries writes nothing.
-  // Throws ProfileFileError when the file cannot be written: nothing is logged then, and the file
-  // on the disk and the record stay as they were.
+  // Throws ProfileFileError when the file cannot be written, or when another game holds the data
+  // folder: nothing is logged then, and the file on the disk and the record stay as they were.
   void SaveToDisk();
 
   // Why the last save failed while the record still holds what it could not write; "" when the
@@ -89,10 +97,13 @@ class SaveSystem : public System {
   std::string GetPath() const;
   const std::u16string& file() const { return file_; }
   bool loaded() const { return loaded_; }
+  // Whether this game holds the data folder and so writes the profile.
+  bool writes() const { return lock_ && lock_->held(); }
   const DataState& data() const { return data_; }
 
  private:
   void Load();
+  void clearUnfinishedSaves();
   void ReplaceItem(std::u16string_view name, std::u16string_view item);
   const SaveData* entry(std::u16string_view name) const;  // the first entry whose key matches
 
@@ -111,6 +122,7 @@ class SaveSystem : public System {
   std::u16string file_;
   bool loaded_ = false;
   bool changed_ = false;  // the record differs from what was last written
+  std::optional<DataFolderLock> lock_;  // taken by the first Initialize
   std::string saveError_;  // the last failed save's reason
   static inline const std::string kNoError;
   DataState data_;

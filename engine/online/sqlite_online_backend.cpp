@@ -58,6 +58,9 @@ class Statement {
     while (step()) {
     }
   }
+  // Ends a run before its last row: until then the statement holds its read transaction open,
+  // and another game's writes to the database wait on it.
+  void finish() { sqlite3_reset(stmt_); }
   int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
   std::optional<std::string> text(int column) const {
     const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
@@ -94,6 +97,9 @@ class SqliteOnlineBackend::Database {
     connection_.reset(raw);
     if (rc != SQLITE_OK) throw DatabaseError(path + ": " + (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
     sqlite3_busy_timeout(raw, 2000);  // ms: another copy of the game may be writing
+    // Readers and the writer do not block each other; a second game on the folder reads and
+    // posts alongside this one.
+    Statement(raw, "PRAGMA journal_mode = WAL").run();
 
     Statement(raw,
               "CREATE TABLE IF NOT EXISTS users ("
@@ -155,7 +161,11 @@ class SqliteOnlineBackend::Database {
     for (;;) {
       Statement& find = findUser_->start();
       find.bind(1, name);
-      if (find.step()) return static_cast<uint64_t>(find.integer(0));
+      if (find.step()) {
+        const auto id = static_cast<uint64_t>(find.integer(0));
+        find.finish();
+        return id;
+      }
       // A new name gets a random id. Should the id be taken already, the insert is ignored and the
       // next round draws another.
       addUser_->start().bind(1, static_cast<int64_t>(randomUserId())).bind(2, name).run();

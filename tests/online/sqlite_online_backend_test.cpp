@@ -113,6 +113,21 @@ TEST(SqliteOnline, EachNameKeepsTheRandomIdItGotOnItsFirstStart) {
   EXPECT_EQ(s.as("", {user()})[0].user.name, loginName());
 }
 
+// Two games on one data folder at once: each one's look-ups leave the database free for the other's
+// posts, and neither's worse score replaces the other's better one.
+TEST(SqliteOnline, TwoGamesOnOneDatabasePostAlongsideEachOther) {
+  LocalService s;
+  SqliteOnlineBackend first({s.database, "ana"});
+  for (const OnlineAnswer& a : answer(first, {init(), user(), read("HIGH", 5), write("HIGH", 1000)}))
+    EXPECT_FALSE(a.error) << *a.error;
+  SqliteOnlineBackend second({s.database, "ana"});
+  for (const OnlineAnswer& a : answer(second, {init(), user(), write("HIGH", 500), write("HIGH", 70), read("HIGH", 5)}))
+    EXPECT_FALSE(a.error) << *a.error;
+  const auto answers = answer(first, {write("HIGH", 20), read("HIGH", 5)});
+  EXPECT_FALSE(answers[0].error) << *answers[0].error;
+  EXPECT_EQ(board(answers[1]), "1:ana=1000 ");
+}
+
 TEST(SqliteOnline, RequestsHandedOverBeforeShutdownAreKept) {
   LocalService s;
   {

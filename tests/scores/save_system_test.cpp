@@ -3,53 +3,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 
-#include "engine/core/world.h"
-#include "scores/save_system.h"
 #include "scores/utf16.h"
-#include "tests/online/temp_folder.h"
+#include "tests/scores/profile_process.h"
 
 namespace tf {
 namespace {
-
-namespace fs = std::filesystem;
-
-// One process: a world with its own store, logging into memory.
-struct Process {
-  explicit Process(const TempFolder& folder, std::u16string_view fileName = u"Profile.bin")
-      : world(WorldOptions{.seed = 1, .dataDir = folder.path().string(), .logToStderr = false}),
-        store(SaveSystem::of(world)) {
-    world.log().setCapture(true);
-    store.Initialize(fileName);
-  }
-  std::vector<std::string> keys() const {
-    std::vector<std::string> k;
-    for (const SaveData& d : store.data().items) k.push_back(toUtf8(d.Key));
-    return k;
-  }
-  std::string stored(std::u16string_view key) const {  // the value text before scrambling
-    for (const SaveData& d : store.data().items)
-      if (d.Key == key) return toUtf8(SaveSystem::Crypt(d.Value));
-    return "<none>";
-  }
-  World world;
-  SaveSystem& store;
-};
-
-std::string contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> filesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(SaveSystem, FreshProfileGivesDefaultsAndWritesNothingUntilSomethingIsSet) {
   TempFolder folder;
@@ -204,7 +164,8 @@ TEST(SaveSystem, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
   }
   const std::string record = contents(probe.path() / "Profile.bin");
   for (const std::string& bad : {std::string(), std::string("not a profile at all, just text"), record + "x",
-                                 record.substr(0, record.size() - 1)}) {
+                                 record.substr(0, record.size() - 1),
+                                 std::string(SerializatorBinary::kMaxFileBytes + 1, '\x01')}) {
     TempFolder folder;
     std::ofstream(folder / "Profile.bin", std::ios::binary) << bad;
     std::ofstream(folder / "Profile.bin.unreadable") << "an earlier one";  // never overwritten
