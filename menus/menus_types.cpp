@@ -8,6 +8,7 @@
 #include "menus/pause_panel.h"
 #include "menus/pointer_button.h"
 #include "menus/scene_flow.h"
+#include "menus/settings_panel.h"
 
 namespace tf {
 
@@ -54,6 +55,26 @@ void registerMenusTypes() {
       .field("audio", &HMDCheckMount::audio)
       .op("HandleHMDMounted", &HMDCheckMount::HandleHMDMounted)
       .op("HandleHMDUnmounted", &HMDCheckMount::HandleHMDUnmounted);
+  registry().type<OpenSettings>("OpenSettings").field("Panel", &OpenSettings::Panel).field("Host", &OpenSettings::Host).op("Open", &OpenSettings::Open);
+  registry()
+      .type<SettingsPanel>("SettingsPanel")
+      .field("MasterVolume", &SettingsPanel::MasterVolume)
+      .field("EffectsVolume", &SettingsPanel::EffectsVolume)
+      .field("MusicVolume", &SettingsPanel::MusicVolume)
+      .field("MouseSensitivity", &SettingsPanel::MouseSensitivity)
+      .field("InvertLook", &SettingsPanel::InvertLook)
+      .field("Fullscreen", &SettingsPanel::Fullscreen)
+      .op("Close", &SettingsPanel::Close)
+      .op("MasterUp", &SettingsPanel::MasterUp)
+      .op("MasterDown", &SettingsPanel::MasterDown)
+      .op("EffectsUp", &SettingsPanel::EffectsUp)
+      .op("EffectsDown", &SettingsPanel::EffectsDown)
+      .op("MusicUp", &SettingsPanel::MusicUp)
+      .op("MusicDown", &SettingsPanel::MusicDown)
+      .op("SensitivityUp", &SettingsPanel::SensitivityUp)
+      .op("SensitivityDown", &SettingsPanel::SensitivityDown)
+      .op("ToggleInvertLook", &SettingsPanel::ToggleInvertLook)
+      .op("ToggleFullscreen", &SettingsPanel::ToggleFullscreen);
   registry().type<FFR>("FFR");
   registry().type<FrameRateLimiter>("FrameRateLimiter");
 }

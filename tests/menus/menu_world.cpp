@@ -13,7 +13,7 @@ void ClickLog::Click(std::string note) {
   world().events().emit(world().time().frame, "click", {{"object", object().name}, {"note", note}});
 }
 
-MenuWorld::MenuWorld() {
+MenuWorld::MenuWorld(std::string dataDir) : world(testing::makeWorld(1, std::move(dataDir))) {
   registerAllTypes();
   registry().type<ClickLog>("ClickLog").op("Click", &ClickLog::Click);
 

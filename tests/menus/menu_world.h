@@ -25,7 +25,7 @@ struct ClickLog : Component {
 };
 
 struct MenuWorld {
-  MenuWorld();
+  explicit MenuWorld(std::string dataDir = "/tmp/tidefire-test");
 
   void open(std::string_view sceneJson) { testing::openScene(*world, sceneJson); }
   void openBuildList(std::initializer_list<std::string_view> scenes) { testing::openBuildList(*world, scenes); }
@@ -36,7 +36,7 @@ struct MenuWorld {
   void pull(Hand hand, float value) { input->state.indexTrigger[static_cast<int>(hand)] = value; }
   std::vector<std::string> take();  // the journal since the last take
 
-  std::unique_ptr<World> world = testing::makeWorld();
+  std::unique_ptr<World> world;
   ScriptedInput* input = nullptr;
   ScriptedHeadset* headset = nullptr;
   std::vector<std::string> journal;

@@ -1,0 +1,105 @@
+#include "menus/settings_panel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/world.h"
+#include "engine/settings/settings.h"
+
+namespace tf {
+
+namespace {
+
+// Steps land on whole steps, so ten clicks down from 1 reach 0 exactly.
+float stepped(float value, float step, int clicks, float low, float high) {
+  return std::clamp(std::round(value / step + static_cast<float>(clicks)) * step, low, high);
+}
+
+std::string percent(float volume) { return std::to_string(static_cast<int>(std::lround(volume * 100))) + "%"; }
+
+std::string times(float factor) {
+  char text[16];
+  std::snprintf(text, sizeof text, "x%.2f", static_cast<double>(factor));
+  return text;
+}
+
+void show(const Ref<Text3D>& text, const std::string& value) { text->text = value; }
+
+}  // namespace
+
+void OpenSettings::Open() {
+  GameObject& host = *Host;
+  for (const Transform* child : host.transform().children())
+    if (child->object().activeSelf() && child->object().get<SettingsPanel>()) return;
+  GameObject& panel = world().clone(*Panel, host.transform().position(), host.transform().rotation());
+  panel.transform().setParent(&host.transform(), /*keepWorldPose=*/true);
+  SettingsPanel* settings = panel.get<SettingsPanel>();
+  if (!settings) throw SceneError("the template " + Panel.name + " has no SettingsPanel on its root");
+  settings->ShowOn(host);
+}
+
+void SettingsPanel::ShowOn(GameObject& host) {
+  for (const Transform* child : host.transform().children()) {
+    GameObject& content = child->object();
+    if (&content == &object() || !content.activeSelf()) continue;
+    content.setActive(false);
+    hidden_.push_back(&content);
+  }
+}
+
+void SettingsPanel::Close() {
+  for (Ref<GameObject>& content : hidden_)
+    if (content) content->setActive(true);
+  hidden_.clear();
+  world().removeAtEndOfFrame(object());  // the pointer still holds the button that closed it
+}
+
+void SettingsPanel::beforeFirstFrame() { showValues(); }
+
+void SettingsPanel::everyFrame() {
+  if (Settings::of(world()).revision() != shown_) showValues();
+}
+
+void SettingsPanel::showValues() {
+  const Settings& settings = Settings::of(world());
+  const PlayerSettings& s = settings.current();
+  shown_ = settings.revision();
+  show(MasterVolume, percent(s.masterVolume));
+  show(EffectsVolume, percent(s.effectsVolume));
+  show(MusicVolume, percent(s.musicVolume));
+  show(MouseSensitivity, times(s.mouseSensitivity));
+  show(InvertLook, s.invertLook ? "ON" : "OFF");
+  show(Fullscreen, s.fullscreen ? "ON" : "OFF");
+}
+
+void SettingsPanel::change(void (*edit)(PlayerSettings&)) {
+  Settings& settings = Settings::of(world());
+  PlayerSettings next = settings.current();
+  edit(next);
+  settings.change(next);
+  showValues();
+}
+
+void SettingsPanel::MasterUp() { change([](PlayerSettings& s) { s.masterVolume = stepped(s.masterVolume, kVolumeStep, 1, 0, 1); }); }
+void SettingsPanel::MasterDown() { change([](PlayerSettings& s) { s.masterVolume = stepped(s.masterVolume, kVolumeStep, -1, 0, 1); }); }
+void SettingsPanel::EffectsUp() { change([](PlayerSettings& s) { s.effectsVolume = stepped(s.effectsVolume, kVolumeStep, 1, 0, 1); }); }
+void SettingsPanel::EffectsDown() { change([](PlayerSettings& s) { s.effectsVolume = stepped(s.effectsVolume, kVolumeStep, -1, 0, 1); }); }
+void SettingsPanel::MusicUp() { change([](PlayerSettings& s) { s.musicVolume = stepped(s.musicVolume, kVolumeStep, 1, 0, 1); }); }
+void SettingsPanel::MusicDown() { change([](PlayerSettings& s) { s.musicVolume = stepped(s.musicVolume, kVolumeStep, -1, 0, 1); }); }
+void SettingsPanel::SensitivityUp() {
+  change([](PlayerSettings& s) {
+    s.mouseSensitivity = stepped(s.mouseSensitivity, kSensitivityStep, 1, PlayerSettings::kMinSensitivity,
+                                 PlayerSettings::kMaxSensitivity);
+  });
+}
+void SettingsPanel::SensitivityDown() {
+  change([](PlayerSettings& s) {
+    s.mouseSensitivity = stepped(s.mouseSensitivity, kSensitivityStep, -1, PlayerSettings::kMinSensitivity,
+                                 PlayerSettings::kMaxSensitivity);
+  });
+}
+void SettingsPanel::ToggleInvertLook() { change([](PlayerSettings& s) { s.invertLook = !s.invertLook; }); }
+void SettingsPanel::ToggleFullscreen() { change([](PlayerSettings& s) { s.fullscreen = !s.fullscreen; }); }
+
+}  // namespace tf

@@ -1,0 +1,117 @@
+// The settings panel of the game's own content, worked with the laser pointer as a player would:
+// opened from the menu and from the pause panel, its buttons change the settings and the file at
+// once, and BACK brings the panel it opened on back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/setup.h"
+#include "engine/data/content.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/settings_file.h"
+#include "engine/ui/text3d.h"
+#include "engine/xr/tracked_rig.h"
+#include "menus/settings_panel.h"
+#include "tests/menus/menu_world.h"
+
+namespace tf {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ContentWorld : MenuWorld {
+  static std::string folder() {
+    return (fs::temp_directory_path() / ("tidefire-settings-panel-" +
+                                        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
+        .string();
+  }
+  ContentWorld() : MenuWorld(folder()) {
+    fs::remove_all(world->dataDir());
+    loadContent(*world, defaultBuildList());
+  }
+  ~ContentWorld() { fs::remove_all(world->dataDir()); }
+
+  // Points the right hand's laser at the button, pulls the trigger and lets it go.
+  void click(const std::string& path) {
+    GameObject& button = object(path);
+    const TrackedRig* rig = nullptr;
+    for (Component* c : world->components())
+      if (auto* r = dynamic_cast<TrackedRig*>(c); r && r->isActiveAndEnabled()) rig = r;
+    ASSERT_NE(rig, nullptr);
+    const Transform& space = rig->transform();
+    const Vec3 hand = rig->rightHandAnchor->transform().position();
+    const Quat inverse = glm::inverse(space.rotation());
+    headset->rightHand = {true, inverse * (hand - space.position()),
+                          glm::normalize(inverse * lookRotation(button.transform().position() - hand))};
+    run(3);
+    pull(Hand::Right, 1);
+    run(2);
+    pull(Hand::Right, 0);
+    run(2);
+  }
+  std::string text(const std::string& path) { return object(path).get<Text3D>()->text; }
+  bool shown(const std::string& path) { return world->findPath(path) && object(path).activeInHierarchy(); }
+};
+
+TEST(SettingsPanel, FromTheMenuItsButtonsChangeTheSettingsAndTheFile) {
+  ContentWorld w;
+  w.world->openScene(0);
+  w.run(2);
+  w.click("/MenuPanel/SettingsButton");
+  ASSERT_TRUE(w.shown("/MenuPanel/SettingsPanel"));
+  EXPECT_FALSE(w.shown("/MenuPanel/StartButton")) << "the menu's own buttons hide behind it";
+  EXPECT_EQ(w.text("/MenuPanel/SettingsPanel/MasterVolume/Value"), "100%");
+  EXPECT_EQ(w.text("/MenuPanel/SettingsPanel/Fullscreen/Switch/Label"), "OFF");
+
+  for (int i = 0; i < 3; ++i) w.click("/MenuPanel/SettingsPanel/MasterVolume/Down");
+  w.click("/MenuPanel/SettingsPanel/MouseSensitivity/Up");
+  w.click("/MenuPanel/SettingsPanel/Fullscreen/Switch");
+  EXPECT_EQ(w.text("/MenuPanel/SettingsPanel/MasterVolume/Value"), "70%");
+  EXPECT_EQ(w.text("/MenuPanel/SettingsPanel/MouseSensitivity/Value"), "x1.25");
+  EXPECT_EQ(w.text("/MenuPanel/SettingsPanel/Fullscreen/Switch/Label"), "ON");
+  const SettingsRead file = readSettingsFile(Settings::of(*w.world).path());
+  EXPECT_EQ(file.error, "");
+  EXPECT_FLOAT_EQ(file.settings.masterVolume, 0.7f) << "written at once";
+  EXPECT_FLOAT_EQ(file.settings.mouseSensitivity, 1.25f);
+  EXPECT_TRUE(file.settings.fullscreen);
+
+  w.click("/MenuPanel/SettingsPanel/BackButton");
+  EXPECT_EQ(w.world->findPath("/MenuPanel/SettingsPanel"), nullptr);
+  EXPECT_TRUE(w.shown("/MenuPanel/StartButton"));
+  EXPECT_TRUE(w.shown("/MenuPanel/Background"));
+  EXPECT_EQ(w.world->sceneErrors(), 0);
+}
+
+TEST(SettingsPanel, FromThePausePanelItStaysWithThePanel) {
+  ContentWorld w;
+  w.world->openScene(1);
+  w.run(10);
+  w.input->state.start = true;  // pause
+  w.run(2);
+  w.input->state.start = false;
+  w.run(1);
+  ASSERT_TRUE(w.shown("/Player/PausePanel"));
+  w.click("/Player/PausePanel/SettingsButton");
+  ASSERT_TRUE(w.shown("/Player/PausePanel/SettingsPanel"));
+  EXPECT_FALSE(w.shown("/Player/PausePanel/RestartButton"));
+  EXPECT_EQ(w.world->time().scale, 0) << "the match stays paused";
+  w.click("/Player/PausePanel/SettingsPanel/MusicVolume/Down");
+  EXPECT_FLOAT_EQ(Settings::of(*w.world).current().musicVolume, 0.9f);
+
+  w.input->state.start = true;  // resume: the settings go with the panel
+  w.run(2);
+  w.input->state.start = false;
+  w.run(1);
+  EXPECT_FALSE(w.shown("/Player/PausePanel/SettingsPanel"));
+  w.input->state.start = true;  // and come back with it
+  w.run(2);
+  w.input->state.start = false;
+  w.run(1);
+  EXPECT_TRUE(w.shown("/Player/PausePanel/SettingsPanel"));
+  w.click("/Player/PausePanel/SettingsPanel/BackButton");
+  EXPECT_TRUE(w.shown("/Player/PausePanel/RestartButton"));
+  EXPECT_EQ(w.world->sceneErrors(), 0);
+}
+
+}  // namespace
+}  // namespace tf
