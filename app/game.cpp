@@ -29,7 +29,8 @@ constexpr const char* kController = "/Player/CenterEyeAnchor";
 constexpr int kMixRate = 48000;  // frames per second of a written mix
 constexpr size_t kGameScene = 1;
 
-// The game's content, with the options that change it (--quick), as the world's build list.
+}  // namespace
+
 void loadGame(World& world, const GameOptions& o) {
   const BuildList list = readBuildList(defaultBuildList());
   loadAssets(world, list);
@@ -38,8 +39,6 @@ void loadGame(World& world, const GameOptions& o) {
     setSceneField(*scenes[kGameScene], kController, "InZoneSpawn", 0, "MaxEnergyTime", kQuickEnergyTime, world.assets());
   world.setBuildList({scenes.begin(), scenes.end()});
 }
-
-}  // namespace
 
 GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
   registerAllTypes();
@@ -73,7 +72,13 @@ GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
       return summary;
     }
   }
-  loadGame(world, o);
+  try {
+    loadGame(world, o);
+  } catch (const std::exception& e) {
+    GameSummary summary;
+    summary.startError = e.what();
+    return summary;
+  }
 
   world.openScene(0);
   std::string screenshotError;

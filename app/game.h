@@ -52,12 +52,16 @@ struct GameSummary {
   bool quitCleanly = false;                  // through the menu's quit button
   std::string audioError;                    // why the mix could not be written
   std::string profileError;                  // why the profile could not be saved: no new best is kept
-  std::string startError;                    // why the window game did not start
+  std::string startError;                    // why the game did not start (no window, broken content)
   std::string logPath;                       // where the developer log went ("": stderr)
   std::string screenshotError;               // why the picture could not be written
   int sceneErrors = 0;
   double gameSeconds = 0;
 };
+
+// The game's content, with the options that change it (--quick), as the world's build list.
+// Throws DataError for a file that does not load.
+void loadGame(World& world, const GameOptions& options);
 
 GameSummary playHeadless(const GameOptions& options, std::ostream& progress);
 // Plays in a desktop window until the player quits (or --matches are over); `startError` says

@@ -30,13 +30,13 @@ int main(int argc, char** argv) {
   tf::GameSummary summary;
   if (line.mode == tf::PlayMode::Window) {
     summary = tf::playInWindow(options, std::cerr);
-    if (!summary.startError.empty()) {
-      std::cerr << "tidefire: " << summary.startError << '\n';
-      return 1;
-    }
   } else {
     options.progressInPlace = isatty(STDERR_FILENO);
     summary = tf::playHeadless(options, std::cerr);
+  }
+  if (!summary.startError.empty()) {
+    std::cerr << "tidefire: " << summary.startError << '\n';
+    return 1;
   }
   tf::printSummary(summary, std::cout);
   if (!options.screenshot.empty() && summary.screenshotError.empty()) std::cout << "wrote " << options.screenshot << '\n';

@@ -1,5 +1,7 @@
 #include "app/setup.h"
 
+#include <filesystem>
+
 #include "engine/anim/anim_types.h"
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animation_system.h"
@@ -80,6 +82,20 @@ void installHeadlessSystems(World& world, Backends b) {
     useHeadlessAudio(world, b.keepSoundRecords);
 }
 
-std::string defaultBuildList() { return std::string(TIDEFIRE_CONTENT_DIR) + "/build.json"; }
+std::string installedContentDir(const std::string& executable) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path dir = fs::path(executable).parent_path() / TIDEFIRE_INSTALLED_CONTENT;
+  return fs::is_regular_file(dir / "build.json", ec) ? dir.lexically_normal().string() : std::string();
+}
+
+std::string defaultBuildList() {
+  static const std::string path = [] {
+    std::error_code ec;
+    const std::string installed = installedContentDir(std::filesystem::read_symlink("/proc/self/exe", ec).string());
+    return (installed.empty() ? std::string(TIDEFIRE_CONTENT_DIR) : installed) + "/build.json";
+  }();
+  return path;
+}
 
 }  // namespace tf

@@ -31,7 +31,11 @@ struct Backends {
 // render settings, audio (headless unless a backend is given). Call before the first scene opens.
 void installHeadlessSystems(World& world, Backends backends = {});
 
-// The game's own content: the build list file inside the content folder.
+// The game's own content: the build list file inside the content folder. An installed game
+// finds it beside its executable (PREFIX/share/tidefire/content for PREFIX/bin/tidefire); a
+// game run from its build folder, in the source tree it was built from.
 std::string defaultBuildList();
+// The installed content folder for an executable at `executable`; "" when there is none.
+std::string installedContentDir(const std::string& executable);
 
 }  // namespace tf

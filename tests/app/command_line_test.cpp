@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace tf {
 namespace {
@@ -155,6 +159,49 @@ TEST(CommandLine, NearestWordTakesSlipsNotOtherWords) {
   EXPECT_EQ(nearestWord("--screnshot", known), "--screenshot");
   EXPECT_EQ(nearestWord("--fullscreen", known), "");
   EXPECT_EQ(nearestWord("-q", known), "");
+}
+
+TEST(CommandLine, TheExecutableAnswersOnTheRightStreamWithTheRightStatus) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "tidefire-executable-test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "file") << "not a folder";
+  const std::string d = dir.string();
+  struct Case {
+    std::string args;
+    int status;
+    std::string out, err;  // a part of each; empty: the stream stays empty
+  } cases[] = {
+      {"--help", 0, "usage: tidefire [OPTIONS]", ""},
+      {"-h", 0, "  --matches N ", ""},
+      {"--version", 0, "tidefire ", ""},
+      {"run --help", 0, "tidefire run", ""},
+      {"--match 3", 2, "", "tidefire: unknown option --match (did you mean --matches?)"},
+      {"--at 3", 2, "", "tidefire: --at needs --screenshot FILE.png"},
+      {"--screenshot " + d + "/menu.jpg", 2, "", "the picture is written as PNG"},
+      // Checked before the run: no match is played, no summary printed.
+      {"--headless --quick --audio-out " + d + "/missing/mix.wav", 2, "", "there is no folder"},
+      {"--headless --quick --data-dir " + d + "/file", 2, "", "is a file, not a folder"},
+  };
+  for (const Case& c : cases) {
+    const std::string command = std::string(TIDEFIRE_EXECUTABLE) + " " + c.args + " >" + d + "/out 2>" + d + "/err";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << c.args;
+    EXPECT_EQ(WEXITSTATUS(raw), c.status) << c.args;
+    auto read = [](const fs::path& path) {
+      std::ostringstream text;
+      text << std::ifstream(path).rdbuf();
+      return text.str();
+    };
+    for (const auto& [expected, got] : {std::pair{c.out, read(dir / "out")}, std::pair{c.err, read(dir / "err")}}) {
+      if (expected.empty())
+        EXPECT_EQ(got, "") << c.args;
+      else
+        EXPECT_NE(got.find(expected), std::string::npos) << c.args << ":\n" << got;
+    }
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 #include <sstream>
 
 #include "app/game.h"
+#include "app/game_log.h"
+#include "app/match_record.h"
+#include "app/setup.h"
+#include "engine/autoplay/autoplay.h"
 #include "engine/core/world.h"
 
 namespace tf {
@@ -77,6 +81,58 @@ TEST(MainJob, ARunWhoseProfileCannotBeSavedClaimsNoNewBest) {
   EXPECT_EQ(out.str().find(" after"), std::string::npos) << out.str();
   fs::remove_all(dir);
   fs::remove_all(moved);
+}
+
+// The window's --matches: the run ends once the player leaves the last match's game scene,
+// whichever way (here the autoplay player's MENU button, with more matches still in mind).
+TEST(MainJob, AMatchLimitEndsTheRunWhenTheLastMatchsSceneIsLeft) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "tidefire-match-limit-test";
+  fs::remove_all(dir);
+  registerAllTypes();
+  World world(WorldOptions{.seed = 3, .dataDir = dir.string(), .logToStderr = false});
+  Autoplay autoplay(world, AutoplaySettings{.matches = 3});
+  Backends backends;
+  backends.input = autoplay.makeInputBackend();
+  backends.headset = autoplay.makeHeadsetBackend();
+  installHeadlessSystems(world, std::move(backends));
+  auto& record = world.addSystem(std::make_unique<MatchRecord>(MatchRecordOptions{.matchLimit = 1}));
+  GameOptions options;
+  options.quick = true;
+  loadGame(world, options);
+  world.openScene(0);
+  bool sawGameOver = false;
+  while (!world.quitRequested() && world.time().clock < 600) {
+    world.step(1.0f / 72);
+    if (!record.matches().empty() && !sawGameOver) {
+      sawGameOver = true;
+      EXPECT_EQ(world.activeScene(), 1) << "game over does not end the run by itself";
+    }
+  }
+  EXPECT_TRUE(world.quitRequested());
+  EXPECT_EQ(record.matches().size(), 1u);
+  EXPECT_EQ(world.activeScene(), 0) << "quit as the menu came back";
+  EXPECT_FALSE(autoplay.quitClicked());
+  fs::remove_all(dir);
+}
+
+TEST(MainJob, TheDeveloperLogGoesToTheDataFolderUnlessVerbose) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "tidefire-game-log-test";
+  fs::remove_all(dir);
+  {
+    World world(WorldOptions{.dataDir = dir.string()});
+    const GameLog log(world, /*verbose=*/false);
+    EXPECT_EQ(log.path(), (dir / GameLog::kFileName).string());
+    world.log().info("Mount");
+    world.log().warning("no sound");
+    std::ostringstream text;
+    text << std::ifstream(log.path()).rdbuf();
+    EXPECT_EQ(text.str(), "frame 0: Mount\nframe 0: warning: no sound\n");
+  }
+  World world(WorldOptions{.dataDir = dir.string()});
+  EXPECT_EQ(GameLog(world, /*verbose=*/true).path(), "");
+  fs::remove_all(dir);
 }
 
 }  // namespace
