@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sys/wait.h>
 
@@ -114,7 +115,7 @@ TEST(CommandLine, TheDisplayIsAskedOnlyWithoutAMode) {
 
 TEST(CommandLine, FileOptionsAreCheckedBeforeTheRun) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "tidefire-command-line-test";
+  const fs::path dir = fs::temp_directory_path() / ("tidefire-command-line-test-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "folder.png");
   std::ofstream(dir / "file") << "not a folder";
@@ -163,7 +164,7 @@ TEST(CommandLine, NearestWordTakesSlipsNotOtherWords) {
 
 TEST(CommandLine, TheExecutableAnswersOnTheRightStreamWithTheRightStatus) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "tidefire-executable-test";
+  const fs::path dir = fs::temp_directory_path() / ("tidefire-executable-test-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "file") << "not a folder";

@@ -1,6 +1,7 @@
 // The whole game, as `tidefire --headless --autoplay --quick` plays it: menu, match, game over,
 // menu, quit; then a second run that finds the first one's result.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,7 @@ namespace tf {
 namespace {
 
 TEST(MainJob, QuickMatchesKeepTheirResultAcrossRuns) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tidefire-main-job-test";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tidefire-main-job-test-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   GameOptions options;
   options.quick = true;
@@ -53,7 +54,7 @@ TEST(MainJob, QuickMatchesKeepTheirResultAcrossRuns) {
 
 TEST(MainJob, ARunWhoseProfileCannotBeSavedClaimsNoNewBest) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "tidefire-unsaved-profile-test";
+  const fs::path dir = fs::temp_directory_path() / ("tidefire-unsaved-profile-test-" + std::to_string(::getpid()));
   const fs::path moved = dir.string() + "-moved";
   fs::remove_all(dir);
   fs::remove_all(moved);
@@ -87,7 +88,7 @@ TEST(MainJob, ARunWhoseProfileCannotBeSavedClaimsNoNewBest) {
 // whichever way (here the autoplay player's MENU button, with more matches still in mind).
 TEST(MainJob, AMatchLimitEndsTheRunWhenTheLastMatchsSceneIsLeft) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "tidefire-match-limit-test";
+  const fs::path dir = fs::temp_directory_path() / ("tidefire-match-limit-test-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   registerAllTypes();
   World world(WorldOptions{.seed = 3, .dataDir = dir.string(), .logToStderr = false});
@@ -118,7 +119,7 @@ TEST(MainJob, AMatchLimitEndsTheRunWhenTheLastMatchsSceneIsLeft) {
 
 TEST(MainJob, TheDeveloperLogGoesToTheDataFolderUnlessVerbose) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "tidefire-game-log-test";
+  const fs::path dir = fs::temp_directory_path() / ("tidefire-game-log-test-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   {
     World world(WorldOptions{.dataDir = dir.string()});

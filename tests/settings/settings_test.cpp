@@ -1,6 +1,7 @@
 // The settings file: what the game writes reads back the same and reads as text; a broken file
 // is refused with its line and what is wrong, the defaults play, and the player's file is kept.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ScratchFolder {
-  fs::path path = fs::temp_directory_path() / "tidefire-settings-test";
+  fs::path path = fs::temp_directory_path() / ("tidefire-settings-test-" + std::to_string(::getpid()));
   ScratchFolder() { fs::remove_all(path); }
   ~ScratchFolder() { fs::remove_all(path); }
   std::string file() const { return (path / Settings::kFileName).string(); }
