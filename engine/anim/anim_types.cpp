@@ -24,6 +24,7 @@ void registerAnimTypes() {
   registry()
       .type<Animator>("Animator")
       .field("layers", &Animator::layers)
+      .field("unscaledTime", &Animator::unscaledTime)
       .op("setTrigger", &Animator::setTrigger)
       .op("restartState", &Animator::restartState)
       .watch("state", [](const Animator& a) { return a.layers.empty() ? std::string() : a.currentState(0); });

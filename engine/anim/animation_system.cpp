@@ -46,7 +46,7 @@ void AnimationSystem::animate(World& world) {
   }
   for (Animator* controller : controllers_) {
     layerMixes_.assign(controller->layers.size(), PoseMix{});
-    controller->advance(dt, layerMixes_);
+    controller->advance(controller->unscaledTime ? world.time().realDelta : dt, layerMixes_);
     for (const PoseMix& mix : layerMixes_) mix.apply(controller->object(), writeColor_);
   }
   for (ParticleSystem* particles : particles_) particles->simulate(dt, random_);

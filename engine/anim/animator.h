@@ -8,8 +8,8 @@
 //   Triggers that no transition takes are dropped at the end of that step.
 // - restartState(name) moves the first layer that has a state of that name to it, from its
 //   beginning, at once; a name no layer has is a scene error.
-// - A state's time advances by frame time × its speed. A "loop" clip starts over at its end;
-//   any other clip holds its last pose, and the state stays current.
+// - A state's time advances by frame time (real time with unscaledTime) × its speed. A "loop"
+//   clip starts over at its end; any other clip holds its last pose, and the state stays current.
 // - Layers write their poses in order, so a later layer overrides the channels it animates.
 // - A controller that becomes active starts again from its layers' default states.
 // Triggers and restarts reach the run's events ("animator-trigger", "animator-restart").
@@ -61,6 +61,9 @@ struct FieldCodec<AnimatorLayer> {
 class Animator : public Component {
  public:
   std::vector<AnimatorLayer> layers;
+  // Advances by real time rather than game time, so it moves while the game is paused or frozen:
+  // the looks of the pause and game-over panel's buttons.
+  bool unscaledTime = false;
 
   void setTrigger(const std::string& trigger);
   void restartState(const std::string& state);

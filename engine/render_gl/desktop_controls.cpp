@@ -42,22 +42,44 @@ void DesktopControls::setSettings(const PlayerSettings& settings) {
     if (bindings_[a] == kUnbound)
       if (const SDL_Keycode key = SDL_GetKeyFromName(name.c_str()); key != SDLK_UNKNOWN) bindings_[a] = key;
   }
-  action_.fill(false);  // a held input may have lost its action; its release would not reach it
+  action_.fill({});  // a held input may have lost its action; its release would not reach it
 }
 
 void DesktopControls::releaseAll() {
-  action_.fill(false);
+  for (FrameLevel& a : action_) a.release();
   padTrigger_[0] = padTrigger_[1] = 0;
   stick_ = {0, 0};
-  padStart_ = padBack_ = false;
-  keys_.reset();
+  padStart_.release();
+  padBack_.release();
+  for (FrameLevel& k : keys_) k.release();
+}
+
+void DesktopControls::showButtons(bool shown) {
+  if (shown && !buttonsShown_ && captured_) {
+    captured_ = false;
+    cursor_ = view_ / 2.0f;  // where the crosshair was
+  }
+  buttonsShown_ = shown;
+}
+
+void DesktopControls::setView(Vec2 size, float fieldOfView) {
+  if (!captured_ && size != view_) cursor_ = cursor_ / view_ * size;
+  view_ = glm::max(size, Vec2{1, 1});
+  fieldOfView_ = fieldOfView;
+}
+
+Vec3 DesktopControls::aimDirection() const {
+  if (captured_) return {0, 0, 1};
+  const float tanHalf = std::tan(glm::radians(fieldOfView_) / 2);
+  const Vec2 ndc = cursor_ / view_ * 2.0f - 1.0f;  // y down
+  return glm::normalize(Vec3{ndc.x * tanHalf * view_.x / view_.y, -ndc.y * tanHalf, 1});
 }
 
 void DesktopControls::bound(Binding input, bool down, bool repeat) {
   for (size_t a = 0; a < kActionCount; ++a) {
     if (bindings_[a] != input) continue;
-    const bool pressed = down && !repeat && !action_[a];
-    action_[a] = down;
+    const bool pressed = down && !repeat && !action_[a].held();
+    action_[a].set(down);
     if (pressed && static_cast<Action>(a) == Action::Headset) {
       mounted_ = !mounted_;
       events_.push_back(mounted_ ? HeadsetEvent::Mounted : HeadsetEvent::Unmounted);
@@ -80,12 +102,20 @@ bool DesktopControls::takeFullscreenSwitch() { return std::exchange(fullscreenSw
 void DesktopControls::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEMOTION:
+      if (!captured_) {
+        cursor_ = {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
+        break;
+      }
       turn(static_cast<float>(event.motion.xrel) * kDegreesPerPixel * sensitivity_,
            static_cast<float>(event.motion.yrel) * kDegreesPerPixel * sensitivity_);
       mouseMoved_ += Vec2{static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel)};
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+      if (event.type == SDL_MOUSEBUTTONDOWN && !captured_ && !buttonsShown_) {
+        captured_ = true;  // the click that takes the mouse back
+        break;
+      }
       bound(kMouseBinding + event.button.button, event.type == SDL_MOUSEBUTTONDOWN, false);
       break;
     case SDL_KEYDOWN:
@@ -94,7 +124,7 @@ void DesktopControls::handle(const SDL_Event& event) {
       const SDL_Keycode key = event.key.keysym.sym;
       bound(key, down, event.key.repeat);
       if (key == SDLK_RETURN && down && !event.key.repeat && (event.key.keysym.mod & KMOD_ALT)) fullscreenSwitch_ = true;
-      if (const int k = keyIndex(key); k >= 0) keys_[static_cast<size_t>(k)] = down;
+      if (const int k = keyIndex(key); k >= 0) keys_[static_cast<size_t>(k)].set(down);
       break;
     }
     case SDL_CONTROLLERAXISMOTION: {
@@ -108,13 +138,14 @@ void DesktopControls::handle(const SDL_Event& event) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
       const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
-      if (event.cbutton.button == SDL_CONTROLLER_BUTTON_START) padStart_ = down;
-      if (event.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) padBack_ = down;
+      if (event.cbutton.button == SDL_CONTROLLER_BUTTON_START) padStart_.set(down);
+      if (event.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) padBack_.set(down);
       break;
     }
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         releaseAll();
+        captured_ = false;
         events_.push_back(HeadsetEvent::FocusLost);
       } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         events_.push_back(HeadsetEvent::FocusAcquired);
@@ -126,11 +157,14 @@ void DesktopControls::handle(const SDL_Event& event) {
 }
 
 void DesktopControls::readInput(RawInput& now) {
-  const bool fire[2] = {action_[static_cast<size_t>(Action::FireLeft)], action_[static_cast<size_t>(Action::FireRight)]};
+  std::array<bool, kActionCount> held{};
+  for (size_t a = 0; a < kActionCount; ++a) held[a] = action_[a].read();
+  const bool fire[2] = {held[static_cast<size_t>(Action::FireLeft)], held[static_cast<size_t>(Action::FireRight)]};
   for (int hand = 0; hand < 2; ++hand) now.indexTrigger[hand] = std::max(fire[hand] ? 1.0f : 0.0f, padTrigger_[hand]);
-  now.start = action_[static_cast<size_t>(Action::Pause)] || padStart_;
-  now.back = action_[static_cast<size_t>(Action::Back)] || padBack_;
-  now.keys = keys_;
+  const bool padStart = padStart_.read(), padBack = padBack_.read();
+  now.start = held[static_cast<size_t>(Action::Pause)] || padStart;
+  now.back = held[static_cast<size_t>(Action::Back)] || padBack;
+  for (size_t k = 0; k < keys_.size(); ++k) now.keys[k] = keys_[k].read();
   now.mouse = Vec2{mouseMoved_.x, -mouseMoved_.y} * kMouseAxisPerPixel;  // the axis counts upwards
   mouseMoved_ = {0, 0};
 }
@@ -138,7 +172,7 @@ void DesktopControls::readInput(RawInput& now) {
 void DesktopControls::pollHeadset(HeadsetFrame& frame) {
   const Quat view = quatFromEulerDegrees({pitch_, yaw_, 0});
   frame.head = {true, {0, 0, 0}, view};
-  const Vec3 aim = view * Vec3{0, 0, kAimDistance};
+  const Vec3 aim = view * (aimDirection() * aimDistance_);
   const auto hand = [&](Vec3 offset) {
     const Vec3 at = view * offset;
     return TrackedPose{true, at, lookRotation(aim - at, view * kUp)};

@@ -18,13 +18,23 @@
 // The keys and mouse buttons above (pause, back, the triggers, F8, F11) are the player's
 // bindings: setSettings() rebinds them.
 //
-// The hands follow the view: they hang below and either side of the eye and point at the spot
-// kAimDistance straight ahead, so the blasters aim at the centre of the screen.
+// A press or release shorter than a frame still counts (frame_level.h).
+//
+// The mouse is captured while the game is played: it turns the head, and the hands aim at the
+// centre of the view. While buttons are shown (the menu, the pause and game-over panel) it is
+// free: a cursor over the picture, starting at the centre, that the hands aim through and that
+// may leave the window. It is free too once the window has lost its focus, until the first
+// click into the game, which takes the mouse back and does nothing else.
+//
+// The hands hang below and either side of the eye and point at the aim: the spot the window
+// found under the centre or the cursor (setAimDistance), else kAimDistance along that line. So
+// both laser pointers meet at that spot and the blasters converge on it.
 #include <array>
 #include <vector>
 
 #include <SDL2/SDL_events.h>
 
+#include "engine/input/frame_level.h"
 #include "engine/input/input_backend.h"
 #include "engine/settings/player_settings.h"
 #include "engine/xr/headset_backend.h"
@@ -60,6 +70,18 @@ class DesktopControls {
   float yaw() const { return yaw_; }      // degrees, positive to the right
   float pitch() const { return pitch_; }  // degrees, positive down
 
+  // Once per frame, before the events: whether a menu or panel with buttons is shown.
+  void showButtons(bool shown);
+  bool mouseCaptured() const { return captured_; }
+  // The window's size in the mouse's units, and the view's vertical field in degrees.
+  void setView(Vec2 size, float fieldOfView);
+  Vec2 cursor() const { return cursor_; }  // the free cursor, in the mouse's units from the top left
+  // Where the hands point, a unit direction in the head's axes: the centre of the view while the
+  // mouse is captured, through the cursor while it is free.
+  Vec3 aimDirection() const;
+  // Scene units from the eye along aimDirection() to what lies there; the window measures it.
+  void setAimDistance(float distance) { aimDistance_ = distance; }
+
  private:
   // A key (SDL keycode) or a mouse button (kMouseBinding + SDL button number).
   using Binding = int64_t;
@@ -74,13 +96,19 @@ class DesktopControls {
   float sensitivity_ = 1;
   bool invertLook_ = false;
   std::array<Binding, kActionCount> bindings_{};
-  std::array<bool, kActionCount> action_{};  // held, by Action
+  std::array<FrameLevel, kActionCount> action_{};  // by Action
   bool fullscreenSwitch_ = false;
   Vec2 stick_{0, 0};       // the right stick, -1..1 each way, y down
   Vec2 mouseMoved_{0, 0};  // pixels since the last read, y down
   float padTrigger_[2] = {0, 0};          // by Hand
-  bool padStart_ = false, padBack_ = false;
-  std::bitset<kKeyCount> keys_;
+  FrameLevel padStart_, padBack_;
+  std::array<FrameLevel, kKeyCount> keys_{};
+  bool captured_ = true;
+  bool buttonsShown_ = false;
+  Vec2 view_{1280, 720};
+  float fieldOfView_ = 90;  // degrees, vertical
+  Vec2 cursor_{640, 360};
+  float aimDistance_ = kAimDistance;
   bool mounted_ = true;
   std::vector<HeadsetEvent> events_;
 };

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/core/world.h"
+#include "engine/render_gl/desktop_aim.h"
 #include "engine/render_gl/desktop_backends.h"
 
 namespace tf {
@@ -69,7 +70,7 @@ GameWindow::GameWindow(const WindowOptions& options) {
     SDL_QuitSubSystem(kSubsystems);
     throw;
   }
-  SDL_SetRelativeMouseMode(SDL_TRUE);  // the mouse turns the head and never leaves the window
+  SDL_SetRelativeMouseMode(SDL_TRUE);  // captured until the desktop controls free it
 }
 
 GameWindow::~GameWindow() {
@@ -95,16 +96,29 @@ void GameWindow::pumpEvents(World& world) {
     if (event.type == SDL_QUIT) world.quit();
     if (event.type == SDL_CONTROLLERDEVICEADDED)
       if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which)) gamepads_.push_back(pad);
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-      SDL_SetRelativeMouseMode(SDL_TRUE);
     controls_.handle(event);
   }
+}
+
+void GameWindow::followTheWorld(World& world) {
+  controls_.showButtons(buttonsShown(world));
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  controls_.setView({static_cast<float>(width), static_cast<float>(height)}, viewFieldOfView(world));
+  const bool captured = controls_.mouseCaptured();
+  if (captured != (SDL_GetRelativeMouseMode() == SDL_TRUE)) {
+    SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+    if (!captured && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS))
+      SDL_WarpMouseInWindow(window_, static_cast<int>(controls_.cursor().x), static_cast<int>(controls_.cursor().y));
+  }
+  controls_.setAimDistance(desktopAimDistance(world, controls_.aimDirection()));
 }
 
 void GameWindow::run(World& world) {
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
   while (!world.quitRequested()) {
+    followTheWorld(world);
     pumpEvents(world);
     if (world.quitRequested()) break;
     const Clock::time_point now = Clock::now();

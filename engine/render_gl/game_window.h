@@ -57,6 +57,8 @@ class GameWindow {
 
  private:
   void pumpEvents(World& world);
+  // The mouse captured or free as the controls want it, and what the hands aim at.
+  void followTheWorld(World& world);
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext

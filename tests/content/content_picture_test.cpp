@@ -66,7 +66,7 @@ class ScenePicture : public ::testing::Test {
   }
   ScriptedHeadset& headset() { return static_cast<ScriptedHeadset&>(world().system<Headset>()->backend()); }
   ScriptedInput& input() { return static_cast<ScriptedInput&>(InputState::of(world()).backend()); }
-  void look(Vec3 eulerDegrees) { headset().head = {true, {0, 0, 0}, quatFromEulerDegrees(eulerDegrees)}; }
+  void look(Vec3 eulerDegrees) { headset().head = {true, {0, 1.6f, 0}, quatFromEulerDegrees(eulerDegrees)}; }
   // One press of the start button: the pause panel's toggle.
   void pressStart() {
     input().state.start = true;
@@ -136,6 +136,30 @@ TEST_F(ScenePicture, TheMenusHighScoreRowsReadAcrossAsRows) {
     EXPECT_LT(std::abs(r.name.centreY() - r.rank.centreY()), spacing / 5);
     EXPECT_LT(std::abs(r.score.centreY() - r.rank.centreY()), spacing / 5);
   }
+}
+
+// The menu's START button lights up while a pointer rests on it, even with game time standing
+// still (the pause and game-over panel's buttons live at time scale 0).
+TEST_F(ScenePicture, AButtonLightsUpUnderThePointerWhileGameTimeStandsStill) {
+  world().openScene(kMenu);
+  testing::run(world(), 5);
+  world().time().scale = 0;
+  const Transform& start = object("/MenuPanel/StartButton").transform();
+  const Vec3 face = start.position() + Vec3{-0.3f, 0.06f, -0.021f};  // beside the label and the laser's dot
+  const auto pointAt = [&](Vec3 target) {
+    const Vec3 hand{0.25f, 1.3f, 0.3f};
+    headset().rightHand = {true, hand, lookRotation(target - hand)};
+    testing::run(world(), 20);
+    render();
+    const SceneFrame& f = picture_->renderer().frame();
+    const glm::vec4 clip = f.projection * f.view * glm::vec4(face, 1);
+    const glm::vec2 at = (glm::vec2(clip) / clip.w * glm::vec2(0.5f, -0.5f) + 0.5f) * glm::vec2(kWidth, kHeight);
+    return brightness(render().at(static_cast<int>(at.x), static_cast<int>(at.y)));
+  };
+  const int away = pointAt(start.position() + Vec3{0, -1.5f, 0});
+  const int over = pointAt(start.position() + Vec3{0.2f, 0, 0});
+  EXPECT_GT(over, away + 60) << "highlighted";
+  EXPECT_EQ(pointAt(start.position() + Vec3{0, -1.5f, 0}), away) << "and back to normal when the pointer leaves";
 }
 
 TEST_F(ScenePicture, ThePausePanelOpensInFrontOfTheHeadWhereverItLooks) {

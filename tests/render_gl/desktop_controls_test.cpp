@@ -2,7 +2,11 @@
 // would deliver them.
 #include <gtest/gtest.h>
 
+#include "engine/core/camera.h"
 #include "engine/input/input_state.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render_gl/desktop_aim.h"
 #include "engine/render_gl/desktop_backends.h"
 #include "engine/render_gl/desktop_controls.h"
 #include "engine/xr/headset.h"
@@ -29,6 +33,13 @@ SDL_Event mouseMove(int dx, int dy) {
   e.type = SDL_MOUSEMOTION;
   e.motion.xrel = dx;
   e.motion.yrel = dy;
+  return e;
+}
+SDL_Event mouseAt(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
   return e;
 }
 SDL_Event padTrigger(SDL_GameControllerAxis axis, Sint16 value) {
@@ -63,7 +74,8 @@ TEST(DesktopControls, ButtonsKeysAndTriggersBecomeTheControllersLevels) {
   } cases[] = {
       {"left button: right trigger", {mouseButton(SDL_BUTTON_LEFT, true)}, 0, 1, false, false, {}},
       {"right button: left trigger", {mouseButton(SDL_BUTTON_RIGHT, true)}, 1, 0, false, false, {}},
-      {"released", {mouseButton(SDL_BUTTON_LEFT, true), mouseButton(SDL_BUTTON_LEFT, false)}, 0, 0, false, false, {}},
+      {"a click shorter than a frame still shows",
+       {mouseButton(SDL_BUTTON_LEFT, true), mouseButton(SDL_BUTTON_LEFT, false)}, 0, 1, false, false, {}},
       {"Escape: start, and the key", {key(SDLK_ESCAPE, true)}, 0, 0, true, false, {Key::Escape}},
       {"Backspace: back", {key(SDLK_BACKSPACE, true)}, 0, 0, false, true, {}},
       {"A and Space", {key(SDLK_a, true), key(SDLK_SPACE, true)}, 0, 0, false, false, {Key::A, Key::Space}},
@@ -88,6 +100,113 @@ TEST(DesktopControls, ButtonsKeysAndTriggersBecomeTheControllersLevels) {
     for (Key k : c.keys) keys.set(static_cast<size_t>(k));
     EXPECT_EQ(now.keys, keys) << c.name;
   }
+}
+
+// Events arrive between frames; each frame reads the levels once. No press and no release is
+// lost, however short.
+TEST(DesktopControls, PressesAndReleasesBetweenFramesAllCount) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<SDL_Event>> frames;  // the events before each frame
+    std::vector<bool> held;                      // the level each frame reads
+    bool (*level)(const RawInput&);
+  } cases[] = {
+      {"an Escape tap", {{key(SDLK_ESCAPE, true), key(SDLK_ESCAPE, false)}, {}, {}}, {true, false, false},
+       [](const RawInput& in) { return in.start; }},
+      {"a quick release and press while held",
+       {{key(SDLK_ESCAPE, true)}, {key(SDLK_ESCAPE, false), key(SDLK_ESCAPE, true)}, {}}, {true, false, true},
+       [](const RawInput& in) { return in.start; }},
+      {"a click", {{mouseButton(SDL_BUTTON_LEFT, true), mouseButton(SDL_BUTTON_LEFT, false)}, {}}, {true, false},
+       [](const RawInput& in) { return in.indexTrigger[kRightHand] > 0.5f; }},
+      {"a tap of the key A", {{key(SDLK_a, true), key(SDLK_a, false)}, {}}, {true, false},
+       [](const RawInput& in) { return bool(in.keys[static_cast<size_t>(Key::A)]); }},
+      {"a press the lost focus cut short", {{key(SDLK_ESCAPE, true), focus(false)}, {}}, {false, false},
+       [](const RawInput& in) { return in.start; }},
+  };
+  for (const Case& c : cases) {
+    DesktopControls controls;
+    for (size_t f = 0; f < c.frames.size(); ++f) {
+      for (const SDL_Event& e : c.frames[f]) controls.handle(e);
+      RawInput now;
+      controls.readInput(now);
+      EXPECT_EQ(c.level(now), c.held[f]) << c.name << ", frame " << f;
+    }
+  }
+}
+
+TEST(DesktopControls, TheMouseIsFreeWhileButtonsShowAndTheFirstClickIntoTheGameTakesItBack) {
+  DesktopControls controls;
+  controls.setView({1280, 720}, 90);
+  EXPECT_TRUE(controls.mouseCaptured());
+  controls.showButtons(true);  // the menu
+  EXPECT_FALSE(controls.mouseCaptured());
+  EXPECT_EQ(controls.cursor(), Vec2(640, 360)) << "the cursor starts where the crosshair was";
+  controls.handle(mouseAt(900, 200));
+  EXPECT_EQ(controls.cursor(), Vec2(900, 200));
+  EXPECT_EQ(controls.yaw(), 0) << "a free mouse does not turn the head";
+  RawInput now;
+  controls.handle(mouseButton(SDL_BUTTON_LEFT, true));
+  controls.readInput(now);
+  EXPECT_EQ(now.indexTrigger[kRightHand], 1) << "a click on the menu is a trigger";
+  controls.handle(mouseButton(SDL_BUTTON_LEFT, false));
+  controls.readInput(now);
+
+  controls.showButtons(false);  // the match
+  EXPECT_FALSE(controls.mouseCaptured()) << "until a click into the game";
+  controls.handle(mouseButton(SDL_BUTTON_LEFT, true));
+  EXPECT_TRUE(controls.mouseCaptured());
+  controls.readInput(now);
+  EXPECT_EQ(now.indexTrigger[kRightHand], 0) << "the click that takes the mouse fires nothing";
+  controls.handle(mouseButton(SDL_BUTTON_LEFT, false));
+  controls.handle(mouseMove(100, 0));
+  EXPECT_FLOAT_EQ(controls.yaw(), 15);
+
+  controls.handle(focus(false));  // Alt+Tab
+  EXPECT_FALSE(controls.mouseCaptured());
+  controls.handle(focus(true));
+  EXPECT_FALSE(controls.mouseCaptured()) << "coming back is not yet a click";
+  controls.showButtons(true);  // paused
+  controls.showButtons(false);
+  controls.handle(mouseButton(SDL_BUTTON_LEFT, true));
+  EXPECT_TRUE(controls.mouseCaptured());
+}
+
+TEST(DesktopControls, BothHandsAimAtTheSpotUnderTheCursorOrTheCentre) {
+  DesktopControls controls;
+  controls.setView({1280, 720}, 90);
+  EXPECT_EQ(controls.aimDirection(), Vec3(0, 0, 1)) << "captured: the centre of the view";
+  controls.handle(mouseMove(300, -100));
+  controls.showButtons(true);
+  controls.handle(mouseAt(960, 180));  // half way to the right edge, half way up
+  const Vec3 through = controls.aimDirection();
+  EXPECT_NEAR(through.x / through.z, 0.5f * 1280.0f / 720.0f, 1e-4) << "tan 45° times the aspect, halved";
+  EXPECT_NEAR(through.y / through.z, 0.5f, 1e-4);
+
+  controls.setAimDistance(3);
+  HeadsetFrame frame;
+  controls.pollHeadset(frame);
+  const Vec3 spot = frame.head.position + frame.head.rotation * (through * 3.0f);
+  for (const TrackedPose& hand : {frame.leftHand, frame.rightHand}) {
+    const Vec3 aim = hand.rotation * kForward;
+    EXPECT_NEAR(glm::length(glm::cross(aim, glm::normalize(spot - hand.position))), 0, 1e-4)
+        << "both pointers meet at the spot";
+  }
+}
+
+TEST(DesktopAim, TheAimIsTheNearestColliderUnderTheViewWithinReach) {
+  auto world = testing::makeWorld();
+  world->addSystem(std::make_unique<PhysicsWorld>());
+  GameObject& eye = world->createObject("CenterEyeAnchor");
+  eye.add<Camera>([](Camera& c) { c.mainCamera = true; });
+  EXPECT_FLOAT_EQ(desktopAimDistance(*world, {0, 0, 1}), DesktopControls::kAimDistance) << "nothing there";
+  GameObject& panel = world->createObject("Panel");
+  panel.transform().localPosition = {0, 0, 3};
+  panel.add<Collider>([](Collider& c) { c.size = {2, 1, 0.2f}; });
+  testing::run(*world, 1);
+  EXPECT_NEAR(desktopAimDistance(*world, {0, 0, 1}), 2.9f, 1e-3);
+  EXPECT_FLOAT_EQ(desktopAimDistance(*world, glm::normalize(Vec3{1, 0, 1})), DesktopControls::kAimDistance)
+      << "beside the panel";
+  EXPECT_FALSE(buttonsShown(*world));
 }
 
 TEST(DesktopControls, TheMouseTurnsTheHeadAndTheHandsAimAtTheCentreOfTheView) {
