@@ -49,6 +49,13 @@ struct ContentWorld : MenuWorld {
     pull(Hand::Right, 0);
     run(2);
   }
+  // A press of the start button: pause, or resume.
+  void pressStart() {
+    input->state.start = true;
+    run(2);
+    input->state.start = false;
+    run(1);
+  }
   std::string text(const std::string& path) { return object(path).get<Text3D>()->text; }
   bool shown(const std::string& path) { return world->findPath(path) && object(path).activeInHierarchy(); }
 };
@@ -86,10 +93,7 @@ TEST(SettingsPanel, FromThePausePanelItStaysWithThePanel) {
   ContentWorld w;
   w.world->openScene(1);
   w.run(10);
-  w.input->state.start = true;  // pause
-  w.run(2);
-  w.input->state.start = false;
-  w.run(1);
+  w.pressStart();
   ASSERT_TRUE(w.shown("/Player/PausePanel"));
   w.click("/Player/PausePanel/SettingsButton");
   ASSERT_TRUE(w.shown("/Player/PausePanel/SettingsPanel"));
@@ -98,15 +102,9 @@ TEST(SettingsPanel, FromThePausePanelItStaysWithThePanel) {
   w.click("/Player/PausePanel/SettingsPanel/MusicVolume/Down");
   EXPECT_FLOAT_EQ(Settings::of(*w.world).current().musicVolume, 0.9f);
 
-  w.input->state.start = true;  // resume: the settings go with the panel
-  w.run(2);
-  w.input->state.start = false;
-  w.run(1);
+  w.pressStart();  // resume: the settings go with the panel
   EXPECT_FALSE(w.shown("/Player/PausePanel/SettingsPanel"));
-  w.input->state.start = true;  // and come back with it
-  w.run(2);
-  w.input->state.start = false;
-  w.run(1);
+  w.pressStart();  // and come back with it
   EXPECT_TRUE(w.shown("/Player/PausePanel/SettingsPanel"));
   w.click("/Player/PausePanel/SettingsPanel/BackButton");
   EXPECT_TRUE(w.shown("/Player/PausePanel/RestartButton"));
