@@ -13,6 +13,9 @@ class OffscreenContext {
   OffscreenContext& operator=(const OffscreenContext&) = delete;
 
   void makeCurrent();
+  // For whoever shares the context (an OpenXR runtime draws with our images).
+  EGLDisplay display() const { return display_; }
+  EGLContext context() const { return context_; }
 
  private:
   EGLDisplay display_ = EGL_NO_DISPLAY;
