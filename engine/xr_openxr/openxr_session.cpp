@@ -53,6 +53,21 @@ F function(XrInstance instance, const char* name) {
   return reinterpret_cast<F>(f);
 }
 
+// The instance "Tidefire" with `extensions`.
+XrResult createInstance(const std::vector<const char*>& extensions, XrInstance& instance) {
+  XrInstanceCreateInfo info{XR_TYPE_INSTANCE_CREATE_INFO};
+  std::strncpy(info.applicationInfo.applicationName, "Tidefire", XR_MAX_APPLICATION_NAME_SIZE - 1);
+  std::strncpy(info.applicationInfo.engineName, "Tidefire", XR_MAX_ENGINE_NAME_SIZE - 1);
+  info.applicationInfo.applicationVersion = 1;
+  info.applicationInfo.engineVersion = 1;
+  info.applicationInfo.apiVersion = XR_CURRENT_API_VERSION;
+  info.enabledExtensionCount = static_cast<uint32_t>(extensions.size());
+  info.enabledExtensionNames = extensions.data();
+  return xrCreateInstance(&info, &instance);
+}
+
+const XrSystemGetInfo kHeadMounted{XR_TYPE_SYSTEM_GET_INFO, nullptr, XR_FORM_FACTOR_HEAD_MOUNTED_DISPLAY};
+
 class OpenXrInput : public InputBackend {
  public:
   explicit OpenXrInput(OpenXrSession& session) : session_(session) {}
@@ -97,6 +112,18 @@ OpenXrSession::~OpenXrSession() {
   context_.reset();
 }
 
+bool OpenXrSession::headsetAvailable() {
+  uint32_t count = 0;
+  XrInstance instance = XR_NULL_HANDLE;
+  if (XR_FAILED(xrEnumerateInstanceExtensionProperties(nullptr, 0, &count, nullptr)) ||
+      XR_FAILED(createInstance({}, instance)))
+    return false;
+  XrSystemId system = XR_NULL_SYSTEM_ID;
+  const bool found = XR_SUCCEEDED(xrGetSystem(instance, &kHeadMounted, &system));
+  xrDestroyInstance(instance);
+  return found;
+}
+
 std::unique_ptr<InputBackend> OpenXrSession::inputBackend() { return std::make_unique<OpenXrInput>(*this); }
 std::unique_ptr<HeadsetBackend> OpenXrSession::headsetBackend() { return std::make_unique<OpenXrHeadset>(*this); }
 
@@ -128,15 +155,7 @@ bool OpenXrSession::openInstance(std::string& error) {
       enabled.push_back(name);
   offered_.refreshRate = want(XR_FB_DISPLAY_REFRESH_RATE_EXTENSION_NAME);
 
-  XrInstanceCreateInfo info{XR_TYPE_INSTANCE_CREATE_INFO};
-  std::strncpy(info.applicationInfo.applicationName, "Tidefire", XR_MAX_APPLICATION_NAME_SIZE - 1);
-  std::strncpy(info.applicationInfo.engineName, "Tidefire", XR_MAX_ENGINE_NAME_SIZE - 1);
-  info.applicationInfo.applicationVersion = 1;
-  info.applicationInfo.engineVersion = 1;
-  info.applicationInfo.apiVersion = XR_CURRENT_API_VERSION;
-  info.enabledExtensionCount = static_cast<uint32_t>(enabled.size());
-  info.enabledExtensionNames = enabled.data();
-  result = xrCreateInstance(&info, &instance_);
+  result = createInstance(enabled, instance_);
   if (XR_FAILED(result)) {
     instance_ = XR_NULL_HANDLE;
     return error = std::string("the OpenXR runtime refused the game (") + resultName(result) + ")", false;
@@ -144,8 +163,7 @@ bool OpenXrSession::openInstance(std::string& error) {
   XrInstanceProperties properties{XR_TYPE_INSTANCE_PROPERTIES};
   if (XR_SUCCEEDED(xrGetInstanceProperties(instance_, &properties))) runtimeName_ = properties.runtimeName;
 
-  const XrSystemGetInfo system{XR_TYPE_SYSTEM_GET_INFO, nullptr, XR_FORM_FACTOR_HEAD_MOUNTED_DISPLAY};
-  result = xrGetSystem(instance_, &system, &system_);
+  result = xrGetSystem(instance_, &kHeadMounted, &system_);
   if (XR_FAILED(result))
     return error = "no headset: the OpenXR runtime " + runtimeName_ + " has no head-mounted display (" + resultName(result) + ")",
            false;
@@ -650,7 +668,7 @@ void OpenXrSession::submit(World& world, const XrFrameState& frame) {
   check(xrEndFrame(session_, &end), "xrEndFrame");
 }
 
-void OpenXrSession::run(World& world) {
+void OpenXrSession::run(World& world, const std::function<void(World&, double)>& onFrame) {
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
   while (!world.quitRequested()) {
@@ -677,6 +695,7 @@ void OpenXrSession::run(World& world) {
     }
     world.step(std::clamp(dt, 0.0f, kLongestFrame));
     if (paced && session_ && running_) submit(world, frame);
+    if (onFrame) onFrame(world, std::chrono::duration<double>(Clock::now() - now).count());
   }
 }
 

@@ -28,6 +28,7 @@
 // Foveation goes to XR_FB_foveation (with its level configuration) where offered, and the
 // world's target frame rate picks the nearest rate XR_FB_display_refresh_rate offers.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,10 +62,15 @@ class OpenXrSession {
   OpenXrSession(const OpenXrSession&) = delete;
   OpenXrSession& operator=(const OpenXrSession&) = delete;
 
+  // Whether the loader finds a runtime with a head-mounted display (opens nothing that stays).
+  static bool headsetAvailable();
+
   std::unique_ptr<InputBackend> inputBackend();      // the session must outlive it
   std::unique_ptr<HeadsetBackend> headsetBackend();  // the same
 
-  void run(World& world);
+  // Frames until the world quits (the game, or the runtime's exit); `onFrame` hears of each,
+  // with its cost in seconds of wall time from waiting for the frame to submitting it.
+  void run(World& world, const std::function<void(World&, double)>& onFrame = {});
 
   // What the backends call in step 1.
   void readInput(RawInput& now);

@@ -1,0 +1,56 @@
+#include "app/headset_game.h"
+
+#include <ostream>
+
+#include "app/game_log.h"
+#include "app/match_record.h"
+#include "app/setup.h"
+#include "engine/audio/headless_audio.h"
+#include "engine/audio_openal/openal_device.h"
+#include "engine/audio_openal/quiet_sound_libraries.h"
+
+namespace tf {
+
+GameSummary playInHeadset(const GameOptions& o, std::ostream& messages, const HeadsetPlay& play) {
+  GameSummary summary;
+  registerAllTypes();
+  World world(WorldOptions{.seed = o.seed, .dataDir = o.dataDir});
+  const GameLog log(world, o.verbose);
+  summary.logPath = log.path();
+  std::unique_ptr<OpenXrSession> headset;
+  try {
+    headset = std::make_unique<OpenXrSession>(world.log(), play.xr);
+  } catch (const std::exception& e) {
+    summary.startError = e.what();
+    return summary;
+  }
+  Backends backends;
+  backends.input = headset->inputBackend();
+  backends.headset = headset->headsetBackend();
+  backends.userName = o.userName;
+  backends.realTime = true;
+  if (play.sound) {
+    if (!o.verbose) quietSoundLibraries();
+    backends.audio = makeOpenAlDeviceBackend(world.log());
+    if (dynamic_cast<HeadlessAudio*>(backends.audio.get())) messages << "tidefire: no sound device; playing in silence\n";
+  }
+  installHeadlessSystems(world, std::move(backends));
+  auto& record = world.addSystem(std::make_unique<MatchRecord>(MatchRecordOptions{.matchLimit = o.matches}));
+  try {
+    loadGame(world, o);
+  } catch (const std::exception& e) {
+    summary.startError = e.what();
+    return summary;
+  }
+  world.openScene(0);
+  headset->run(world, play.onFrame);
+  world.notifyQuit();  // the profile is written here
+  summary = summarize(world, record);
+  summary.quitCleanly = true;  // the player's own way out, or the runtime's
+  summary.logPath = log.path();
+  return summary;
+}
+
+bool headsetAvailable() { return OpenXrSession::headsetAvailable(); }
+
+}  // namespace tf

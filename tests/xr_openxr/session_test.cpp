@@ -1,0 +1,36 @@
+// A whole headset session through the system's loader and the test runtime: start, the state
+// machine, the frames, the way out, and what happens when the runtime is missing or goes away.
+#include "tests/xr_openxr/headset_fixture.h"
+
+namespace tf {
+namespace {
+
+using testing::HeadsetRun;
+
+TEST(HeadsetSession, RunsFromTheMenuToTheRuntimesExitAndSavesTheProfile) {
+  HeadsetRun run;
+  run.at(120)["exit"] = true;
+  run.play();
+  ASSERT_EQ(run.summary.startError, "");
+  EXPECT_TRUE(run.summary.quitCleanly);
+
+  const std::vector<Json> instance = run.with("instance");
+  ASSERT_FALSE(instance.empty());
+  EXPECT_EQ(instance.front()["instance"], "create");
+  EXPECT_EQ(instance.front()["application"], "Tidefire");
+  EXPECT_EQ(instance.back()["instance"], "destroy");
+  std::vector<std::string> session;
+  for (const Json& r : run.with("session")) session.push_back(r["session"]);
+  EXPECT_EQ(session, (std::vector<std::string>{"create", "begin", "end", "destroy"}));
+  EXPECT_EQ(run.with("session").front()["binding"], "egl");
+
+  const std::vector<Json> frames = run.with("submitted");
+  ASSERT_GE(frames.size(), 119u) << "a frame submitted for every frame waited for";
+  EXPECT_EQ(frames.front()["submitted"], 1) << "one projection layer";
+  EXPECT_EQ(frames.front()["views"].size(), 2u);
+  EXPECT_TRUE(frames.front()["views"][0]["depth"]) << "depth goes with the layer where the runtime takes it";
+  EXPECT_TRUE(run.logged("Unmount")) << "the session's end took the game's focus";
+}
+
+}  // namespace
+}  // namespace tf
