@@ -1,8 +1,10 @@
 #include "app/game_log.h"
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
+#include "app/build_id.h"
 #include "engine/core/world.h"
 
 namespace tf {
@@ -14,8 +16,13 @@ GameLog::GameLog(World& world, bool verbose) {
   std::error_code ec;
   std::filesystem::create_directories(world.dataDir(), ec);
   const std::string path = world.dataDir() + "/" + kFileName;
-  auto file = std::make_shared<std::ofstream>(path, std::ios::trunc);
+  if (std::filesystem::file_size(path, ec) > kSizeLimit && !ec) std::filesystem::rename(path, path + ".1", ec);
+  auto file = std::make_shared<std::ofstream>(path, std::ios::app);
   if (!*file) return;
+  const std::time_t now = std::time(nullptr);
+  char started[32];
+  std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+  *file << "---- tidefire " << kVersion << " (build " << kBuildId << "), started " << started << '\n' << std::flush;
   path_ = path;
   log.setToStderr(false);
   log.addListener([file](const LogLine& line) {

@@ -127,10 +127,17 @@ TEST(MainJob, TheDeveloperLogGoesToTheDataFolderUnlessVerbose) {
     EXPECT_EQ(log.path(), (dir / GameLog::kFileName).string());
     world.log().info("Mount");
     world.log().warning("no sound");
-    std::ostringstream text;
-    text << std::ifstream(log.path()).rdbuf();
-    EXPECT_EQ(text.str(), "frame 0: Mount\nframe 0: warning: no sound\n");
   }
+  {
+    World world(WorldOptions{.dataDir = dir.string()});
+    const GameLog log(world, /*verbose=*/false);  // a second run adds to the log
+    world.log().info("Mount");
+  }
+  std::ifstream file(dir / GameLog::kFileName);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line.rfind("---- tidefire ", 0) == 0 ? "----" : line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"----", "frame 0: Mount", "frame 0: warning: no sound", "----",
+                                             "frame 0: Mount"}));
   World world(WorldOptions{.dataDir = dir.string()});
   EXPECT_EQ(GameLog(world, /*verbose=*/true).path(), "");
   fs::remove_all(dir);
