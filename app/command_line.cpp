@@ -47,6 +47,8 @@ const std::vector<Option>& options() {
        [](CommandLine& l, const std::string&) { return l.version = true, std::string(); }},
       {"--window", nullptr, nullptr, "play in a desktop window (the default where there is a display)",
        [](CommandLine& l, const std::string&) { return askMode(l, PlayMode::Window, "--window"); }},
+      {"--xr", nullptr, nullptr, "play in the headset through OpenXR (the default where a runtime has one)",
+       [](CommandLine& l, const std::string&) { return askMode(l, PlayMode::Headset, "--xr"); }},
       {"--headless", nullptr, nullptr, "no window: the autoplay player plays the matches",
        [](CommandLine& l, const std::string&) { return askMode(l, PlayMode::Headless, "--headless"); }},
       {"--autoplay", nullptr, nullptr, "the same as --headless",
@@ -153,7 +155,7 @@ int runScenarioCommand(const std::vector<std::string>& args) {
 }  // namespace
 
 std::string parseCommandLine(const std::vector<std::string>& args, const std::function<bool()>& displayAvailable,
-                             CommandLine& line) {
+                             CommandLine& line, const std::function<bool()>& headsetAvailable) {
   std::set<std::string> given;
   for (size_t i = 0; i < args.size(); ++i) {
     // --name=value is the same as --name value.
@@ -181,10 +183,12 @@ std::string parseCommandLine(const std::vector<std::string>& args, const std::fu
   for (const Needs& n : kNeeds)
     if (given.count(n.option) && !n.present(line.options)) return std::string(n.option) + " needs " + n.needed;
   if (line.modeAskedBy.empty()) {
-    line.mode = displayAvailable() ? PlayMode::Window : PlayMode::Headless;
+    line.mode = headsetAvailable()    ? PlayMode::Headset
+                : displayAvailable() ? PlayMode::Window
+                                     : PlayMode::Headless;
     if (line.mode == PlayMode::Headless) line.modeNote = "no display: playing headless with the autoplay player";
   }
-  if (line.mode == PlayMode::Window && !given.count("--matches")) line.options.matches = 0;
+  if (line.mode != PlayMode::Headless && !given.count("--matches")) line.options.matches = 0;
   return {};
 }
 

@@ -14,9 +14,9 @@
 
 namespace tf {
 
-// How the game is played. Window and headless are asked for by their options, or chosen by
-// whether there is a display.
-enum class PlayMode { Window, Headless };
+// How the game is played. Each is asked for by its options; without one the game plays in the
+// headset where an OpenXR runtime has one, else in a window where there is a display, else headless.
+enum class PlayMode { Window, Headless, Headset };
 
 struct CommandLine {
   GameOptions options;
@@ -29,10 +29,10 @@ struct CommandLine {
   std::string modeNote;
 };
 
-// Parses the arguments after the program name. `displayAvailable` is asked only when no option
-// names a mode. Returns "" or the error, naming the option.
+// Parses the arguments after the program name. `headsetAvailable` and `displayAvailable` are
+// asked only when no option names a mode. Returns "" or the error, naming the option.
 std::string parseCommandLine(const std::vector<std::string>& args, const std::function<bool()>& displayAvailable,
-                             CommandLine& out);
+                             CommandLine& out, const std::function<bool()>& headsetAvailable = [] { return false; });
 
 // Checks every file option before the run starts: --screenshot and --audio-out name a file of a
 // format we write in a folder we can write to, --data-dir is a folder or can be made one.

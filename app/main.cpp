@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/game.h"
+#include "app/headset_game.h"
 #include "engine/render_gl/game_window.h"
 
 int main(int argc, char** argv) {
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
       if (args[0] == command.name) return command.run({args.begin() + 1, args.end()});
 
   tf::CommandLine line;
-  std::string error = tf::parseCommandLine(args, tf::GameWindow::displayAvailable, line);
+  std::string error = tf::parseCommandLine(args, tf::GameWindow::displayAvailable, line, tf::headsetAvailable);
   if (error.empty() && line.help) return std::cout << tf::commandLineUsage(), 0;
   if (error.empty() && line.version) return std::cout << tf::versionText() << '\n', 0;
   if (error.empty()) error = tf::checkFileOptions(line.options);
@@ -28,9 +29,19 @@ int main(int argc, char** argv) {
 
   tf::GameOptions& options = line.options;
   tf::GameSummary summary;
+  if (line.mode == tf::PlayMode::Headset) {
+    summary = tf::playInHeadset(options, std::cerr);
+    // Chosen rather than asked for: a headset that does not start leaves the window or headless.
+    if (!summary.startError.empty() && line.modeAskedBy.empty()) {
+      std::cerr << "tidefire: " << summary.startError << "; playing without the headset\n";
+      line.mode = tf::GameWindow::displayAvailable() ? tf::PlayMode::Window : tf::PlayMode::Headless;
+      if (line.mode == tf::PlayMode::Headless) options.matches = 1;
+      summary = {};
+    }
+  }
   if (line.mode == tf::PlayMode::Window) {
     summary = tf::playInWindow(options, std::cerr);
-  } else {
+  } else if (line.mode == tf::PlayMode::Headless) {
     options.progressInPlace = isatty(STDERR_FILENO);
     summary = tf::playHeadless(options, std::cerr);
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -52,6 +53,10 @@ F function(XrInstance instance, const char* name) {
   if (XR_FAILED(xrGetInstanceProcAddr(instance, name, &f))) return nullptr;
   return reinterpret_cast<F>(f);
 }
+
+// The loader writes its own errors to stderr (no runtime installed is one); the game says what
+// matters in one line of its own. XR_LOADER_DEBUG set by the developer still wins.
+void quietLoader() { setenv("XR_LOADER_DEBUG", "none", 0); }
 
 // The instance "Tidefire" with `extensions`.
 XrResult createInstance(const std::vector<const char*>& extensions, XrInstance& instance) {
@@ -113,6 +118,7 @@ OpenXrSession::~OpenXrSession() {
 }
 
 bool OpenXrSession::headsetAvailable() {
+  quietLoader();
   uint32_t count = 0;
   XrInstance instance = XR_NULL_HANDLE;
   if (XR_FAILED(xrEnumerateInstanceExtensionProperties(nullptr, 0, &count, nullptr)) ||
@@ -128,6 +134,7 @@ std::unique_ptr<InputBackend> OpenXrSession::inputBackend() { return std::make_u
 std::unique_ptr<HeadsetBackend> OpenXrSession::headsetBackend() { return std::make_unique<OpenXrHeadset>(*this); }
 
 bool OpenXrSession::openInstance(std::string& error) {
+  quietLoader();
   uint32_t count = 0;
   XrResult result = xrEnumerateInstanceExtensionProperties(nullptr, 0, &count, nullptr);
   if (XR_FAILED(result))

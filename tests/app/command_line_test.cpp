@@ -23,6 +23,7 @@ struct LineCase {
   PlayMode mode = PlayMode::Window;
   std::string note = {};  // the expected mode note
   int matches = 0;
+  bool headset = false;  // an OpenXR runtime with a headset is there
 };
 
 void PrintTo(const LineCase& c, std::ostream* out) {
@@ -35,7 +36,7 @@ class CommandLineCases : public testing::TestWithParam<LineCase> {};
 TEST_P(CommandLineCases, ParseAsAPlayerExpects) {
   const LineCase& c = GetParam();
   CommandLine line;
-  const std::string error = parseCommandLine(c.args, [&] { return c.display; }, line);
+  const std::string error = parseCommandLine(c.args, [&] { return c.display; }, line, [&] { return c.headset; });
   if (!c.error.empty()) {
     EXPECT_NE(error.find(c.error), std::string::npos) << "error: " << error;
     return;
@@ -54,6 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Without a mode: the window where there is a display, headless (saying so) where not.
         LineCase{{}, true, "", PlayMode::Window, "", 0},
         LineCase{{}, false, "", PlayMode::Headless, kNoDisplay, 1},
+        // A headset comes first wherever a runtime has one; --xr asks for it.
+        LineCase{{}, true, "", PlayMode::Headset, "", 0, true},
+        LineCase{{"--quick"}, false, "", PlayMode::Headset, "", 0, true},
+        LineCase{{"--xr"}, false, "", PlayMode::Headset, "", 0},
+        LineCase{{"--window"}, true, "", PlayMode::Window, "", 0, true},
+        LineCase{{"--xr", "--headless"}, true, "cannot be combined"},
         LineCase{{"--data-dir", "/tmp/x"}, true, "", PlayMode::Window, "", 0},
         LineCase{{"--data-dir", "/tmp/x", "--quick"}, false, "", PlayMode::Headless, kNoDisplay, 1},
         LineCase{{"--matches", "3", "--quick", "--seed", "9"}, true, "", PlayMode::Window, "", 3},
@@ -184,7 +191,10 @@ TEST(CommandLine, TheExecutableAnswersOnTheRightStreamWithTheRightStatus) {
       // Checked before the run: no match is played, no summary printed.
       {"--headless --quick --audio-out " + d + "/missing/mix.wav", 2, "", "there is no folder"},
       {"--headless --quick --data-dir " + d + "/file", 2, "", "is a file, not a folder"},
+      // No OpenXR runtime: --xr says so in one line and plays nothing.
+      {"--xr --data-dir " + d, 1, "", "tidefire: no OpenXR runtime"},
   };
+  setenv("XR_RUNTIME_JSON", (d + "/no-runtime.json").c_str(), 1);
   for (const Case& c : cases) {
     const std::string command = std::string(TIDEFIRE_EXECUTABLE) + " " + c.args + " >" + d + "/out 2>" + d + "/err";
     const int raw = std::system(command.c_str());
@@ -202,6 +212,7 @@ TEST(CommandLine, TheExecutableAnswersOnTheRightStreamWithTheRightStatus) {
         EXPECT_NE(got.find(expected), std::string::npos) << c.args << ":\n" << got;
     }
   }
+  unsetenv("XR_RUNTIME_JSON");
   fs::remove_all(dir);
 }
 

@@ -41,11 +41,15 @@ struct HeadsetRun {
   std::vector<std::string> logLines;
   std::ostringstream messages;
   std::function<void(World&)> eachFrame;
+  std::string manifest = TIDEFIRE_TEST_XR_MANIFEST;  // XR_RUNTIME_JSON
 
   HeadsetRun() {
+    // A folder of its own: the runtime starts over for a script at a path it has not seen.
+    static int runs = 0;
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = (std::filesystem::temp_directory_path() /
-           ("tidefire-xr-" + std::string(test->test_suite_name()) + "-" + test->name() + "-" + std::to_string(getpid())))
+    dir = (std::filesystem::temp_directory_path() / ("tidefire-xr-" + std::string(test->test_suite_name()) + "-" +
+                                                     test->name() + "-" + std::to_string(getpid()) + "-" +
+                                                     std::to_string(++runs)))
               .string();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -57,13 +61,19 @@ struct HeadsetRun {
 
   Json& at(int frame) { return script["frames"][std::to_string(frame)]; }
 
+  // Writes the script and points the loader at the runtime.
+  void start() {
+    const std::string scriptFile = dir + "/script.json";
+    script["record"] = recordFile();
+    std::ofstream(scriptFile) << script.dump();
+    setenv("XR_RUNTIME_JSON", manifest.c_str(), 1);
+    setenv("TIDEFIRE_TEST_XR_SCRIPT", scriptFile.c_str(), 1);
+  }
+  std::string recordFile() const { return dir + "/records.jsonl"; }
+
   // Plays until the game or the runtime quits.
   void play() {
-    const std::string scriptFile = dir + "/script.json", recordFile = dir + "/records.jsonl";
-    script["record"] = recordFile;
-    std::ofstream(scriptFile) << script.dump();
-    setenv("XR_RUNTIME_JSON", TIDEFIRE_TEST_XR_MANIFEST, 1);
-    setenv("TIDEFIRE_TEST_XR_SCRIPT", scriptFile.c_str(), 1);
+    start();
     bool listening = false;
     HeadsetPlay play{.xr = {.retrySeconds = 0.05f}, .sound = false, .onFrame = [&](World& world, double) {
                        if (!listening) {
@@ -73,7 +83,7 @@ struct HeadsetRun {
                        if (eachFrame) eachFrame(world);
                      }};
     summary = playInHeadset(options, messages, play);
-    std::ifstream in(recordFile);
+    std::ifstream in(recordFile());
     for (std::string line; std::getline(in, line);) records.push_back(Json::parse(line));
   }
 

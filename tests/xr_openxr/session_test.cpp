@@ -32,5 +32,29 @@ TEST(HeadsetSession, RunsFromTheMenuToTheRuntimesExitAndSavesTheProfile) {
   EXPECT_TRUE(run.logged("Unmount")) << "the session's end took the game's focus";
 }
 
+TEST(HeadsetSession, WithoutARuntimeOrAHeadsetItDoesNotStartAndSaysWhy) {
+  struct Case {
+    const char* name;
+    const char* manifest;  // for XR_RUNTIME_JSON; nullptr: the test runtime
+    bool headset;
+    std::string error;
+  } cases[] = {
+      {"no runtime", "/nonexistent/runtime.json", true, "no OpenXR runtime (XR_ERROR_RUNTIME_UNAVAILABLE)"},
+      {"a runtime without a headset", nullptr, false, "no headset: the OpenXR runtime Tidefire test runtime has no head-mounted display"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadsetRun run;
+    run.script["headset"] = c.headset;
+    run.manifest = c.manifest ? c.manifest : run.manifest;
+    run.play();
+    EXPECT_NE(run.summary.startError.find(c.error), std::string::npos) << run.summary.startError;
+    EXPECT_FALSE(headsetAvailable()) << "so bare tidefire plays in a window or headless";
+  }
+  HeadsetRun there;
+  there.start();
+  EXPECT_TRUE(headsetAvailable());
+}
+
 }  // namespace
 }  // namespace tf
