@@ -50,6 +50,7 @@ OpenAlAudio::OpenAlAudio(ALCdevice* device, const ALCint* contextAttributes) : d
     for (Voice& voice : voices_) {
       alGenSources(1, &voice.source);
       alSource3i(voice.source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(slot_), 0, AL_FILTER_NULL);
+      alSourcef(voice.source, AL_REFERENCE_DISTANCE, kFullVolumeWithin);
     }
     if (alGetError() != AL_NO_ERROR) throw std::runtime_error("OpenAL could not make the reverb and the voices");
     buffers_.reserve(64);
@@ -129,7 +130,7 @@ void OpenAlAudio::present(const AudioListener& listener, const std::vector<Audio
   alListener3f(AL_POSITION, listener.position.x, listener.position.y, -listener.position.z);
   alListenerfv(AL_ORIENTATION, orientation);
   setRoomLevel(listener.reverbRoomLevel);
-  alListenerf(AL_GAIN, std::clamp(volumes_.master, 0.0f, 1.0f));
+  alListenerf(AL_GAIN, kMixLevel * std::clamp(volumes_.master, 0.0f, 1.0f));
 
   for (Voice& voice : voices_) {
     if (!voice.owner) continue;

@@ -6,7 +6,9 @@
 //
 // In each present() the listener takes the main camera's place and facing, every voice its
 // source's place, and the one reverb that all voices feed takes the room level of the camera's
-// AudioReverbFilter.
+// AudioReverbFilter. The mix plays at kMixLevel, below full scale, and placed sounds fade only
+// beyond kFullVolumeWithin: measured on the loopback mix, a match peaks near -3 dBFS and a
+// target hit 15 units away sounds about as loud as a blaster's shot in the hand.
 //
 // Clips become OpenAL buffers on first use and stay until the backend goes: mono for the placed
 // sounds, stereo for a looping own clip (the ambient bed, heard evenly on both ears).
@@ -30,6 +32,12 @@ float reverbGain(float roomLevel);
 class OpenAlAudio : public AudioBackend {
  public:
   static constexpr int kVoices = 64;
+  // The whole mix's level before the player's master volume: headroom, so that the loudest
+  // moment of a match (both blasters, hits, kills and a streak at once) stays under full scale.
+  static constexpr float kMixLevel = 0.6f;
+  // Scene units: a placed sound is at full volume this near and fades with distance beyond
+  // (inverse distance), so a target hit across the arena is still heard over the blasters.
+  static constexpr float kFullVolumeWithin = 6;
 
   // Makes a context on `device` with the voices and the reverb. The backend owns the device from
   // here on, even when this throws (std::runtime_error: OpenAL could not give what it needs).
