@@ -42,7 +42,8 @@ GameSummary playInHeadset(const GameOptions& o, std::ostream& messages, const He
     summary.startError = e.what();
     return summary;
   }
-  world.openScene(0);
+  if (play.onStart) play.onStart(world);
+  world.openScene(play.firstScene);
   headset->run(world, play.onFrame);
   world.notifyQuit();  // the profile is written here
   summary = summarize(world, record);

@@ -12,6 +12,9 @@ namespace tf {
 struct HeadsetPlay {
   OpenXrOptions xr;
   bool sound = true;  // false: silent, as headless (tests)
+  int firstScene = 0;  // build index the game opens with: 0 the menu (tests and benchmarks may start in 1)
+  // Told once the world is set up, before its first scene opens (tests listen in).
+  std::function<void(World& world)> onStart;
   // Told after every frame with its cost in seconds of wall time (tests and benchmarks look in).
   std::function<void(World& world, double frameSeconds)> onFrame;
 };

@@ -39,6 +39,13 @@ struct HeadsetRun {
   GameSummary summary;
   std::vector<Json> records;
   std::vector<std::string> logLines;
+  struct Event {
+    int64_t frame;
+    std::string kind;
+    Json fields;
+  };
+  std::vector<Event> events;  // the engine's events, as the scenario runner prints them
+  int firstScene = 0;
   std::ostringstream messages;
   std::function<void(World&)> eachFrame;
   std::string manifest = TIDEFIRE_TEST_XR_MANIFEST;  // XR_RUNTIME_JSON
@@ -74,14 +81,19 @@ struct HeadsetRun {
   // Plays until the game or the runtime quits.
   void play() {
     start();
-    bool listening = false;
-    HeadsetPlay play{.xr = {.retrySeconds = 0.05f}, .sound = false, .onFrame = [&](World& world, double) {
-                       if (!listening) {
-                         listening = true;
-                         world.log().addListener([this](const LogLine& l) { logLines.push_back(l.text); });
-                       }
-                       if (eachFrame) eachFrame(world);
-                     }};
+    HeadsetPlay play;
+    play.xr.retrySeconds = 0.05f;
+    play.sound = false;
+    play.firstScene = firstScene;
+    play.onStart = [this](World& world) {
+      world.log().addListener([this](const LogLine& l) { logLines.push_back(l.text); });
+      world.events().setListener([this](int64_t frame, const char* kind, const Json& fields) {
+        events.push_back({frame, kind, fields});
+      });
+    };
+    play.onFrame = [this](World& world, double) {
+      if (eachFrame) eachFrame(world);
+    };
     summary = playInHeadset(options, messages, play);
     std::ifstream in(recordFile());
     for (std::string line; std::getline(in, line);) records.push_back(Json::parse(line));
@@ -92,6 +104,12 @@ struct HeadsetRun {
     std::vector<Json> out;
     for (const Json& r : records)
       if (r.contains(key)) out.push_back(r);
+    return out;
+  }
+  std::vector<Event> eventsOf(const std::string& kind) const {
+    std::vector<Event> out;
+    for (const Event& e : events)
+      if (e.kind == kind) out.push_back(e);
     return out;
   }
   bool logged(const std::string& text) const {

@@ -68,6 +68,9 @@ struct Script {
   int width = 64, height = 48;  // pixels of each eye's picture
   float eyeOffset = 0.032f;     // m from the middle of the head to each eye
   std::string profile = "/interaction_profiles/oculus/touch_controller";
+  bool fovGiven = false;
+  XrFovf fov{};  // both eyes' field of view where the script gives one
+  bool recordFrames = true;  // a line for every submitted frame (off for measuring)
   std::map<int64_t, Json> frames;  // by frame number, starting at 1
   std::string record;
 };
@@ -92,6 +95,12 @@ Script readScript(const std::string& path) {
   s.eyeOffset = j.value("eyeOffset", s.eyeOffset);
   s.profile = j.value("profile", s.profile);
   s.record = j.value("record", std::string());
+  s.recordFrames = j.value("recordFrames", s.recordFrames);
+  if (j.contains("fov")) {
+    const auto f = j["fov"].get<std::vector<float>>();
+    s.fovGiven = true;
+    s.fov = {f.at(0), f.at(1), f.at(2), f.at(3)};
+  }
   if (j.contains("frames"))
     for (const auto& [key, value] : j["frames"].items()) s.frames[std::stoll(key)] = value;
   return s;
@@ -161,7 +170,15 @@ struct Runtime {
   bool capture = false;
 
   std::vector<std::string> paths;  // XrPath n is paths[n - 1]
-  std::map<std::string, Json> inputs;  // by input path: a number, a bool or a pose
+  // By input path: a button or axis value (1 for a pressed button) or a pose.
+  struct Input {
+    float value = 0;
+    bool tracked = false;
+    XrPosef pose = kIdentity;
+  };
+  std::map<std::string, Input> inputs;
+  // The inputs each action reads, by action and hand, worked out once.
+  std::map<std::pair<Action*, XrPath>, std::vector<Input*>> bound;
   std::map<std::string, std::vector<std::pair<Action*, std::string>>> bindings;  // by profile
   XrPosef head{{0, 0, 0, 1}, {0, 1.6f, 0}};
   std::deque<XrEventDataBuffer> events;
@@ -220,10 +237,12 @@ void applyFrame(const Json& step) {
   if (step.contains("head")) r.head = poseOf(step["head"], r.head);
   if (step.contains("inputs"))
     for (const auto& [path, value] : step["inputs"].items()) {
-      if (value.is_object() && r.inputs[path].is_object()) {
-        for (const auto& [k, v] : value.items()) r.inputs[path][k] = v;
+      Runtime::Input& input = r.inputs[path];
+      if (value.is_object()) {
+        input.pose = poseOf(value, input.pose);
+        input.tracked = value.value("tracked", true);
       } else {
-        r.inputs[path] = value;
+        input.value = value.is_boolean() ? (value.get<bool>() ? 1.0f : 0.0f) : value.get<float>();
       }
     }
   if (step.contains("presence"))
@@ -520,14 +539,16 @@ XrResult XRAPI_CALL destroySpace(XrSpace space) {
   return XR_SUCCESS;
 }
 
-// The input paths the game bound `action` to in the emulated profile, for one hand or both.
-std::vector<std::string> boundInputs(Action* action, XrPath subaction) {
+// The inputs the game bound `action` to in the emulated profile, for one hand or both.
+const std::vector<Runtime::Input*>& boundInputs(Action* action, XrPath subaction) {
   Runtime& r = rt();
-  std::vector<std::string> out;
-  const std::string& hand = pathText(subaction);
-  for (const auto& [a, path] : r.bindings[r.script.profile])
-    if (a == action && (hand.empty() || path.rfind(hand + "/", 0) == 0)) out.push_back(path);
-  return out;
+  auto [found, made] = r.bound.try_emplace({action, subaction});
+  if (made) {
+    const std::string& hand = pathText(subaction);
+    for (const auto& [a, path] : r.bindings[r.script.profile])
+      if (a == action && (hand.empty() || path.rfind(hand + "/", 0) == 0)) found->second.push_back(&r.inputs[path]);
+  }
+  return found->second;
 }
 
 // Where a space is in the stage's frame; false while it is not tracked.
@@ -539,11 +560,9 @@ bool stagePose(const Space& s, XrPosef& out) {
     case Space::Kind::Local: base = {{0, 0, 0, 1}, {0, 1.6f, 0}}; break;  // where the player stood up
     case Space::Kind::Stage: break;
     case Space::Kind::Action: {
-      const std::vector<std::string> inputs = boundInputs(s.action, s.subaction);
-      if (inputs.empty()) return false;
-      const Json& input = r.inputs[inputs.front()];
-      if (!input.is_object() || !input.value("tracked", true)) return false;
-      base = poseOf(input, kIdentity);
+      const std::vector<Runtime::Input*>& inputs = boundInputs(s.action, s.subaction);
+      if (inputs.empty() || !inputs.front()->tracked) return false;
+      base = inputs.front()->pose;
       break;
     }
   }
@@ -579,7 +598,7 @@ XrResult XRAPI_CALL locateViews(XrSession, const XrViewLocateInfo* info, XrViewS
   for (int eye = 0; eye < 2; ++eye) {
     const XrPosef eyePose = compose(r.head, {{0, 0, 0, 1}, {eye == 0 ? -r.script.eyeOffset : r.script.eyeOffset, 0, 0}});
     views[eye].pose = compose(inverse(base), eyePose);
-    views[eye].fov = eye == 0 ? kLeftEyeFov : kRightEyeFov;
+    views[eye].fov = r.script.fovGiven ? r.script.fov : eye == 0 ? kLeftEyeFov : kRightEyeFov;
   }
   state->viewStateFlags = XR_VIEW_STATE_POSITION_VALID_BIT | XR_VIEW_STATE_ORIENTATION_VALID_BIT |
                           XR_VIEW_STATE_POSITION_TRACKED_BIT | XR_VIEW_STATE_ORIENTATION_TRACKED_BIT;
@@ -705,6 +724,7 @@ XrResult XRAPI_CALL endFrame(XrSession, const XrFrameEndInfo* info) {
   if (r.lost) return XR_ERROR_INSTANCE_LOST;
   if (!r.frameBegun) return XR_ERROR_CALL_ORDER_INVALID;
   r.frameBegun = false;
+  if (!r.script.recordFrames && !r.capture) return XR_SUCCESS;
   Json frame{{"submitted", info->layerCount}, {"displayTime", info->displayTime}};
   for (uint32_t l = 0; l < info->layerCount; ++l) {
     if (info->layers[l]->type != XR_TYPE_COMPOSITION_LAYER_PROJECTION) continue;
@@ -747,6 +767,7 @@ XrResult XRAPI_CALL destroyAction(XrAction action) {
   Runtime& r = rt();
   for (auto& [profile, list] : r.bindings)
     std::erase_if(list, [&](const auto& b) { return b.first == reinterpret_cast<Action*>(action); });
+  std::erase_if(r.bound, [&](const auto& b) { return b.first.first == reinterpret_cast<Action*>(action); });
   delete reinterpret_cast<Action*>(action);
   return XR_SUCCESS;
 }
@@ -756,6 +777,7 @@ XrResult XRAPI_CALL suggestBindings(XrInstance, const XrInteractionProfileSugges
   const std::string profile = pathText(suggested->interactionProfile);
   auto& list = r.bindings[profile];
   list.clear();
+  r.bound.clear();
   Json paths = Json::array();
   for (uint32_t i = 0; i < suggested->countSuggestedBindings; ++i) {
     const XrActionSuggestedBinding& b = suggested->suggestedBindings[i];
@@ -778,11 +800,9 @@ float actionValue(Action* action, XrPath subaction, bool& active) {
   float value = 0;
   active = false;
   if (rt().state != XR_SESSION_STATE_FOCUSED) return 0;
-  for (const std::string& path : boundInputs(action, subaction)) {
+  for (const Runtime::Input* input : boundInputs(action, subaction)) {
     active = true;
-    const Json& input = rt().inputs[path];
-    if (input.is_number()) value = std::max(value, input.get<float>());
-    if (input.is_boolean() && input.get<bool>()) value = 1;
+    value = std::max(value, input->value);
   }
   return value;
 }
