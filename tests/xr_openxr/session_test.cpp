@@ -1,5 +1,8 @@
 // A whole headset session through the system's loader and the test runtime: start, the state
 // machine, the frames, the way out, and what happens when the runtime is missing or goes away.
+#include <filesystem>
+
+#include "scores/save_system.h"
 #include "tests/xr_openxr/headset_fixture.h"
 
 namespace tf {
@@ -30,6 +33,44 @@ TEST(HeadsetSession, RunsFromTheMenuToTheRuntimesExitAndSavesTheProfile) {
   EXPECT_EQ(frames.front()["views"].size(), 2u);
   EXPECT_TRUE(frames.front()["views"][0]["depth"]) << "depth goes with the layer where the runtime takes it";
   EXPECT_TRUE(run.logged("Unmount")) << "the session's end took the game's focus";
+}
+
+TEST(HeadsetSession, ALostInstanceOrSessionMidMatchFreezesTheGameUntilItIsBackAndKeepsTheProfile) {
+  struct Case {
+    const char* loss;
+    std::vector<std::string> sessions;
+  } cases[] = {
+      {"loseInstance", {"create", "begin", "destroy", "create", "begin", "end", "destroy"}},
+      {"lossPending", {"create", "begin", "destroy", "create", "begin", "end", "destroy"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loss);
+    HeadsetRun run;
+    run.firstScene = 1;
+    run.at(100)[c.loss] = true;
+    run.at(101)["recentre"] = true;  // told to a session that is gone: nothing to do
+    run.at(160)["recentre"] = true;
+    run.at(200)["exit"] = true;
+    bool frozen = false, resumed = false;
+    run.eachFrame = [&](World& world) {
+      if (world.time().frame == 50) SaveSystem::of(world).SetInt(u"cubeCount", 4321);
+      frozen = frozen || world.time().scale == 0;
+      resumed = resumed || (frozen && world.time().scale == 1);
+    };
+    run.play();
+    ASSERT_EQ(run.summary.startError, "");
+    std::vector<std::string> sessions;
+    for (const Json& r : run.with("session")) sessions.push_back(r["session"]);
+    EXPECT_EQ(sessions, c.sessions);
+    EXPECT_EQ(run.with("instance").size(), std::string(c.loss) == "loseInstance" ? 5u : 4u)
+        << "created, (lost,) destroyed, created again, destroyed";
+    EXPECT_TRUE(frozen) << "no headset, no game";
+    EXPECT_TRUE(resumed) << "back in the headset";
+    EXPECT_TRUE(run.logged("recentred"));
+    EXPECT_EQ(run.summary.sceneErrors, 0);
+    EXPECT_EQ(run.summary.bestAfter, 4321) << "the profile written at the quit";
+    EXPECT_TRUE(std::filesystem::exists(run.dir + "/Profile.bin"));
+  }
 }
 
 TEST(HeadsetSession, WithoutARuntimeOrAHeadsetItDoesNotStartAndSaysWhy) {
