@@ -10,6 +10,12 @@
 
 namespace tf {
 
+void followTheWorld(DesktopControls& controls, World& world, Vec2 window) {
+  controls.showButtons(buttonsShown(world));
+  controls.setView(window, viewFieldOfView(world));
+  controls.setAimDistance(desktopAimDistance(world, controls.aimDirection()));
+}
+
 float desktopAimDistance(World& world, Vec3 direction) {
   const GameObject* eye = world.mainCamera();
   PhysicsWorld* physics = world.system<PhysicsWorld>();

@@ -4,7 +4,12 @@
 
 namespace tf {
 
+class DesktopControls;
 class World;
+
+// Tells `controls` what the world shows this frame: whether buttons are up (the mouse goes
+// free), the view's size (`window`, in the mouse's units) and field, and how far the aim lies.
+void followTheWorld(DesktopControls& controls, World& world, Vec2 window);
 
 // Scene units from the main camera's eye along `direction` (a unit vector in the eye's axes) to
 // the nearest collider, kept between kNearestAim and DesktopControls::kAimDistance: where the

@@ -171,10 +171,11 @@ void DesktopControls::readInput(RawInput& now) {
 
 void DesktopControls::pollHeadset(HeadsetFrame& frame) {
   const Quat view = quatFromEulerDegrees({pitch_, yaw_, 0});
-  frame.head = {true, {0, 0, 0}, view};
-  const Vec3 aim = view * (aimDirection() * aimDistance_);
+  const Vec3 eye{0, kEyeHeight, 0};
+  frame.head = {true, eye, view};
+  const Vec3 aim = eye + view * (aimDirection() * aimDistance_);
   const auto hand = [&](Vec3 offset) {
-    const Vec3 at = view * offset;
+    const Vec3 at = eye + view * offset;
     return TrackedPose{true, at, lookRotation(aim - at, view * kUp)};
   };
   frame.leftHand = hand({-kRightHandOffset.x, kRightHandOffset.y, kRightHandOffset.z});

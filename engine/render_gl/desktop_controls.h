@@ -48,6 +48,7 @@ class DesktopControls {
   static constexpr float kMouseAxisPerPixel = 0.1f;  // mouse axis units per pixel
   static constexpr float kPitchLimit = 85;           // degrees up or down
   static constexpr float kAimDistance = 15;          // scene units ahead of the eye
+  static constexpr float kEyeHeight = 1.6f;          // scene units above the tracking space's floor: standing
   static constexpr Vec3 kRightHandOffset{0.2f, -0.25f, 0.35f};  // from the eye, in its axes; the left mirrors it
   static constexpr float kStickDegreesPerSecond = 150;  // head turn at full tilt of the right stick
   static constexpr float kStickDeadZone = 0.15f;         // of full tilt: a stick at rest drifts a little

@@ -101,17 +101,15 @@ void GameWindow::pumpEvents(World& world) {
 }
 
 void GameWindow::followTheWorld(World& world) {
-  controls_.showButtons(buttonsShown(world));
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
-  controls_.setView({static_cast<float>(width), static_cast<float>(height)}, viewFieldOfView(world));
+  tf::followTheWorld(controls_, world, {static_cast<float>(width), static_cast<float>(height)});
   const bool captured = controls_.mouseCaptured();
   if (captured != (SDL_GetRelativeMouseMode() == SDL_TRUE)) {
     SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
     if (!captured && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS))
       SDL_WarpMouseInWindow(window_, static_cast<int>(controls_.cursor().x), static_cast<int>(controls_.cursor().y));
   }
-  controls_.setAimDistance(desktopAimDistance(world, controls_.aimDirection()));
 }
 
 void GameWindow::run(World& world) {
