@@ -39,6 +39,13 @@ SDL_Event mouseButton(bool down) {
   e.button.button = SDL_BUTTON_LEFT;
   return e;
 }
+SDL_Event mouseMove(int dx, int dy) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.xrel = dx;
+  e.motion.yrel = dy;
+  return e;
+}
 SDL_Event escape(bool down) {
   SDL_Event e{};
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -111,9 +118,14 @@ TEST_F(WindowPlay, TheCursorClicksTheMenuButtonItRestsOnAndTheGameTakesTheMouseB
     EXPECT_NE(c->object().tag, "Bullet") << "the click that takes the mouse back fires nothing";
   frames(1, {mouseButton(false)});
 
+  frames(1, {mouseMove(400, -100)});  // turned right and up
   frames(1, {escape(true), escape(false)});  // a short Escape
   frames(2);
-  EXPECT_TRUE(object("/Player/PausePanel").activeSelf()) << "paused";
+  GameObject& panel = object("/Player/PausePanel");
+  EXPECT_TRUE(panel.activeSelf()) << "paused";
+  const Transform& eye = world_->mainCamera()->transform();
+  EXPECT_GT(glm::dot(glm::normalize(panel.transform().position() - eye.position()), eye.forward()), 0.99f)
+      << "the panel opens where the player looks";
   EXPECT_FALSE(controls_.mouseCaptured()) << "and the mouse is free on the pause panel";
   EXPECT_EQ(controls_.cursor(), kWindow / 2.0f);
 }
