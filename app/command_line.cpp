@@ -9,6 +9,7 @@
 #include <set>
 
 #include "app/build_id.h"
+#include "app/replay_command.h"
 #include "app/runner.h"
 
 namespace tf {
@@ -96,6 +97,15 @@ const std::vector<Option>& options() {
            return std::string("expects WxH, such as 1280x720");
          l.options.screenshotWidth = w;
          l.options.screenshotHeight = h;
+         return std::string();
+       }},
+      {"--record", nullptr, "FILE", "record the run's replay in FILE (tidefire replay FILE plays it again)",
+       [](CommandLine& l, const std::string& v) { return l.options.recordFile = v, std::string(); }},
+      {"--board", nullptr, "URL", "post scores to and read the leaderboard from the score server at URL (http:// or https://)",
+       [](CommandLine& l, const std::string& v) {
+         if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+           return std::string("expects the score server's address, such as http://127.0.0.1:8080");
+         l.options.boardUrl = v;
          return std::string();
        }},
       {"--verbose", nullptr, nullptr, "the game's developer log on stderr (else it goes to tidefire.log in the data folder)",
@@ -204,6 +214,8 @@ std::string checkFileOptions(const GameOptions& o) {
       return "--audio-out " + o.audioOut + ": the sound is written as .wav, .ogg or .flac; name the file so";
     if (std::string error = checkWritableFile("--audio-out", o.audioOut); !error.empty()) return error;
   }
+  if (!o.recordFile.empty())
+    if (std::string error = checkWritableFile("--record", o.recordFile); !error.empty()) return error;
   if (!o.dataDir.empty()) {
     std::error_code ec;
     if (fs::exists(o.dataDir, ec) && !fs::is_directory(o.dataDir, ec))
@@ -218,6 +230,8 @@ std::string checkFileOptions(const GameOptions& o) {
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"run", "the scenario runner: one scene or build list, JSON lines out (tidefire run --help)", runScenarioCommand},
+      {"replay", "play a --record file again headless; prints its score, exit 0 when it is the recorded one",
+       replayCommand},
   };
   return table;
 }

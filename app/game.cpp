@@ -6,6 +6,7 @@
 
 #include "app/game_log.h"
 #include "app/match_record.h"
+#include "app/run_recording.h"
 #include "app/setup.h"
 #include "app/window_settings.h"
 #include "engine/audio/headless_audio.h"
@@ -49,6 +50,9 @@ GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
   backends.input = autoplay.makeInputBackend();
   backends.headset = autoplay.makeHeadsetBackend();
   backends.userName = o.userName;
+  RunRecording recording(world, o);
+  recording.wrap(backends);
+  backends.online = makeBoardBackend(world, o, recording, true);
   std::string audioError;
   SoundFileWriter mix;  // outlives the run: the mix writes into it until the end
   if (!o.audioOut.empty()) {
@@ -62,6 +66,7 @@ GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
   installHeadlessSystems(world, std::move(backends));
   auto& record = world.addSystem(std::make_unique<MatchRecord>(
       MatchRecordOptions{.progress = &progress, .progressInPlace = o.progressInPlace}));
+  recording.follow(record);
   std::unique_ptr<OffscreenRenderer> picture;
   if (!o.screenshot.empty()) {
     try {
@@ -99,6 +104,7 @@ GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
   summary.logPath = log.path();
   summary.audioError = audioError;
   if (!o.audioOut.empty() && summary.audioError.empty()) summary.audioError = mix.finish();
+  summary.recordError = recording.finish();
   return summary;
 }
 
@@ -124,11 +130,15 @@ GameSummary playInWindow(const GameOptions& o, std::ostream& messages) {
   if (dynamic_cast<HeadlessAudio*>(backends.audio.get())) messages << "tidefire: no sound device; playing in silence\n";
   AudioBackend& sound = *backends.audio;
   backends.realTime = true;
+  RunRecording recording(world, o);
+  recording.wrap(backends);
+  backends.online = makeBoardBackend(world, o, recording, false);
   installHeadlessSystems(world, std::move(backends));
   if (const std::string& error = Settings::of(world).readError(); !error.empty())
     messages << "tidefire: " << error << "; playing with the default settings\n";
   world.addSystem(std::make_unique<WindowSettings>(*window, sound));
   auto& record = world.addSystem(std::make_unique<MatchRecord>(MatchRecordOptions{.matchLimit = o.matches}));
+  recording.follow(record);
   try {
     loadGame(world, o);
   } catch (const std::exception& e) {
@@ -140,6 +150,7 @@ GameSummary playInWindow(const GameOptions& o, std::ostream& messages) {
   world.notifyQuit();  // the profile is written here
   summary = summarize(world, record);
   summary.quitCleanly = true;  // the player's own way out, whichever it was
+  summary.recordError = recording.finish();
   summary.logPath = log.path();
   return summary;
 }
@@ -159,6 +170,7 @@ void printSummary(const GameSummary& s, std::ostream& out) {
     for (const std::string& row : s.leaderboardRows) out << "  " << row << '\n';
   }
   if (!s.audioError.empty()) out << "the mix was not written: " << s.audioError << '\n';
+  if (!s.recordError.empty()) out << "the replay was not written: " << s.recordError << '\n';
   if (!s.quitCleanly) out << "the run did not end through the quit button\n";
   if (s.sceneErrors)
     out << s.sceneErrors << " scene errors (see " << (s.logPath.empty() ? "the log lines above" : s.logPath) << ")\n";
@@ -166,7 +178,7 @@ void printSummary(const GameSummary& s, std::ostream& out) {
 
 bool runSucceeded(const GameSummary& s) {
   return s.startError.empty() && s.screenshotError.empty() && s.audioError.empty() && s.profileError.empty() &&
-         s.quitCleanly;
+         s.recordError.empty() && s.quitCleanly;
 }
 
 }  // namespace tf

@@ -29,6 +29,8 @@ struct GameOptions {
   std::string userName;  // the local leaderboard's user; empty: the login name
   std::string audioOut;  // a sound file for the run's mix (OpenAL Soft's loopback device)
   bool verbose = false;  // the developer log on stderr; else in the data folder's log file
+  std::string boardUrl;    // the score server to post to and read from; empty: the local leaderboard
+  std::string recordFile;  // the run's replay goes here (`tidefire replay FILE` plays it again)
   std::string screenshot;          // a PNG of the frame at `screenshotAt`, then the run ends
   double screenshotAt = 30;        // s of game time
   int screenshotWidth = 1280, screenshotHeight = 720;  // pixels
@@ -55,6 +57,7 @@ struct GameSummary {
   std::string startError;                    // why the game did not start (no window, broken content)
   std::string logPath;                       // where the developer log went ("": stderr)
   std::string screenshotError;               // why the picture could not be written
+  std::string recordError;                   // why the --record file could not be written
   int sceneErrors = 0;
   double gameSeconds = 0;
 };

@@ -18,6 +18,7 @@ void ID::beforeFirstFrame() {
 
 void ID::OnGetUser(const UserResult& result) {
   if (result.isError()) {
+    if (result.reported) return;  // the service has said why already
     world().log().warning("ID: the logged-in user is not known (" + *result.error + ")");
     return;
   }

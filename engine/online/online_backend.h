@@ -26,6 +26,7 @@ struct OnlineRequest {
 struct OnlineAnswer {
   uint64_t ticket = 0;
   std::optional<std::string> error;
+  bool reported = false;  // the backend has told the log about this failure already
   OnlineUser user;                        // LoggedInUser
   std::vector<LeaderboardEntry> entries;  // ReadEntries
 };

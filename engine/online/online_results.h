@@ -22,6 +22,7 @@ struct LeaderboardEntry {
 // A finished request: `error` is set when it failed, and then the value parts are empty.
 struct OnlineResult {
   std::optional<std::string> error;
+  bool reported = false;  // the failure is in the log already (a server that cannot be reached)
   bool isError() const { return error.has_value(); }
 };
 

@@ -110,7 +110,7 @@ void OnlineService::platformEvents(World& world) {
     if (done.kind == OnlineRequestKind::Initialize && !done.answer.error) ready_ = true;
     if (done.deliver)
       done.deliver(world, done.answer);
-    else if (done.answer.error)
+    else if (done.answer.error && !done.answer.reported)
       world.log().warning(std::string("online ") + requestName(done.kind) + " failed: " + *done.answer.error);
   }
 }

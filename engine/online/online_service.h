@@ -74,13 +74,16 @@ class OnlineService : public System {
     OnlineAnswer answer;
   };
 
-  static void take(OnlineAnswer& a, OnlineResult& r) { r.error = std::move(a.error); }
-  static void take(OnlineAnswer& a, UserResult& r) {
+  static void take(OnlineAnswer& a, OnlineResult& r) {
     r.error = std::move(a.error);
+    r.reported = a.reported;
+  }
+  static void take(OnlineAnswer& a, UserResult& r) {
+    take(a, static_cast<OnlineResult&>(r));
     if (!r.error) r.user = std::move(a.user);
   }
   static void take(OnlineAnswer& a, EntriesResult& r) {
-    r.error = std::move(a.error);
+    take(a, static_cast<OnlineResult&>(r));
     if (!r.error) r.entries = std::move(a.entries);
   }
   template <class T, class R>

@@ -186,72 +186,37 @@ std::string loginName() {
   return "player";
 }
 
-SqliteOnlineBackend::SqliteOnlineBackend(SqliteOnlineSettings settings) : settings_(std::move(settings)) {
-  if (settings_.userName.empty()) settings_.userName = loginName();
-  worker_ = std::thread([this] { run(); });
+namespace {
+SqliteOnlineSettings withUserName(SqliteOnlineSettings s) {
+  if (s.userName.empty()) s.userName = loginName();
+  return s;
 }
+}  // namespace
 
-SqliteOnlineBackend::~SqliteOnlineBackend() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_one();
-  worker_.join();
-}
+SqliteOnlineBackend::SqliteOnlineBackend(SqliteOnlineSettings settings)
+    : settings_(withUserName(std::move(settings))),
+      worker_([this](const OnlineRequest& r) { return answer(r); }, settings_.answerInNextFrame) {}
 
-void SqliteOnlineBackend::submit(const OnlineRequest& request, int64_t) {
-  {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(request);
-  }
-  wake_.notify_one();
-}
+SqliteOnlineBackend::~SqliteOnlineBackend() = default;
 
-void SqliteOnlineBackend::collect(int64_t, std::vector<OnlineAnswer>& out) {
-  std::unique_lock lock(mutex_);
-  if (settings_.answerInNextFrame) idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
-  for (OnlineAnswer& a : done_) out.push_back(std::move(a));
-  done_.clear();
-}
+void SqliteOnlineBackend::submit(const OnlineRequest& request, int64_t) { worker_.submit(request); }
 
-void SqliteOnlineBackend::run() {
-  std::string openError;
-  for (;;) {
-    OnlineRequest request;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;  // stopping, and nothing left to answer
-      request = std::move(queue_.front());
-      queue_.pop_front();
-      busy_ = true;
-    }
-    OnlineAnswer answer;
+void SqliteOnlineBackend::collect(int64_t, std::vector<OnlineAnswer>& out) { worker_.collect(out); }
+
+OnlineAnswer SqliteOnlineBackend::answer(const OnlineRequest& request) {
+  if (!database_ && request.kind == OnlineRequestKind::Initialize) {
     try {
-      if (!database_ && request.kind == OnlineRequestKind::Initialize) {
-        try {
-          database_ = std::make_unique<Database>(settings_.databasePath, settings_.userName);
-        } catch (const std::exception& e) {
-          openError = e.what();
-        }
-      }
-      if (database_) {
-        answer = database_->answer(request);
-      } else {
-        answer.ticket = request.ticket;
-        answer.error = "the online database could not be opened: " + openError;
-      }
+      database_ = std::make_unique<Database>(settings_.databasePath, settings_.userName);
     } catch (const std::exception& e) {
-      answer = {};
-      answer.ticket = request.ticket;
-      answer.error = e.what();
+      openError_ = e.what();
     }
-    std::lock_guard lock(mutex_);
-    done_.push_back(std::move(answer));
-    busy_ = false;
-    idle_.notify_all();
   }
+  if (!database_) {
+    OnlineAnswer a;
+    a.error = "the online database could not be opened: " + openError_;
+    return a;
+  }
+  return database_->answer(request);
 }
 
 }  // namespace tf

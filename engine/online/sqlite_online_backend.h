@@ -9,19 +9,15 @@
 // - Entries are ordered by score, highest first; equal scores by who reached them first. Rank 1
 //   is the top.
 //
-// Requests run in order on one worker thread that owns the database connection; the frame thread
-// only hands them over and picks up the answers, so it never waits on the disk. Every statement
-// is prepared, with the request's values bound as parameters.
-#include <condition_variable>
+// Requests run in order on the backend's worker thread (online_worker.h), which owns the
+// database connection. Every statement is prepared, with the request's values bound as parameters.
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/online/online_backend.h"
+#include "engine/online/online_worker.h"
 
 namespace tf {
 
@@ -48,20 +44,12 @@ class SqliteOnlineBackend : public OnlineBackend {
 
  private:
   class Database;  // worker thread only
-  void run();
+  OnlineAnswer answer(const OnlineRequest& request);  // worker thread
 
   SqliteOnlineSettings settings_;
   std::unique_ptr<Database> database_;
-
-  std::mutex mutex_;  // guards the four below; held only to move requests and answers
-  std::condition_variable wake_;
-  std::condition_variable idle_;  // the worker has answered everything handed to it
-  std::deque<OnlineRequest> queue_;
-  std::vector<OnlineAnswer> done_;
-  bool busy_ = false;  // the worker holds a request
-  bool stopping_ = false;
-
-  std::thread worker_;
+  std::string openError_;  // why the database could not be opened
+  OnlineWorker worker_;    // last: its thread uses the members above
 };
 
 // The name of the user the process runs as, or "player" when the system does not say.

@@ -1,0 +1,112 @@
+// The game against a real score server: a quick autoplay match posts its score with its replay,
+// a check worker verifies it, and the next run's menu shows it; a server that is not there costs
+// one log line and nothing else.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include "app/game.h"
+#include "app/game_log.h"
+#include "board/check_worker.h"
+#include "engine/online/board_account.h"
+#include "tests/board/board_fixture.h"
+#include "tests/online/temp_folder.h"
+
+namespace tf::testing {
+namespace {
+
+std::vector<std::string> logLines(const std::string& dataDir) {
+  std::ifstream in(dataDir + "/" + GameLog::kFileName);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+size_t countContaining(const std::vector<std::string>& lines, const std::string& part) {
+  return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+    return l.find(part) != std::string::npos;
+  }));
+}
+
+TEST(BoardBackend, AQuickMatchPostsItsVerifiedScoreAndTheNextMenuShowsIt) {
+  LocalRedis redis;
+  RunningBoard server(redis);
+  board::WorkerSettings ws;
+  ws.name = "worker";
+  ws.game = TIDEFIRE_GAME;
+  board::CheckWorker worker(ws, server.pool());
+  std::atomic<bool> stop{false};
+  std::thread checking([&] { worker.run(stop); });
+
+  TempFolder folder;
+  GameOptions options;
+  options.quick = true;
+  options.seed = 31;
+  options.dataDir = folder / "data";
+  options.userName = "diver";
+  options.boardUrl = server.url();
+  std::ostringstream progress;
+  const GameSummary first = playHeadless(options, progress);
+  ASSERT_TRUE(runSucceeded(first)) << progress.str();
+  ASSERT_EQ(first.matches.size(), 1u);
+  const int score = first.matches[0].score;
+
+  // The account is the player's alone to read, and its token reaches no log.
+  const std::string accounts = options.dataDir + "/" + BoardAccounts::kFileName;
+  struct stat st {};
+  ASSERT_EQ(stat(accounts.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const auto account = BoardAccounts(accounts).find(server.url());
+  ASSERT_TRUE(account);
+  for (const std::string& line : logLines(options.dataDir)) EXPECT_EQ(line.find(account->token), std::string::npos);
+
+  BoardClient client(server.port());
+  Json top;
+  for (int i = 0; i < 300 && top.empty(); ++i) {  // the check runs the game once more: up to 30 s
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    top = client.get("/v1/boards/HIGHEST_MATCH_SCORE/top").body["entries"];
+  }
+  ASSERT_EQ(top.size(), 1u) << "the score was not verified in time";
+  EXPECT_EQ(top[0]["player"], account->id);
+  EXPECT_EQ(top[0]["name"], "diver");
+  EXPECT_EQ(top[0]["score"], score);
+  EXPECT_EQ(top[0]["verified"], true);
+
+  options.seed = 32;
+  std::ostringstream progress2;
+  const GameSummary second = playHeadless(options, progress2);
+  ASSERT_TRUE(runSucceeded(second)) << progress2.str();
+  ASSERT_FALSE(second.leaderboardRows.empty());
+  const std::string& row = second.leaderboardRows.front();
+  EXPECT_EQ(row.rfind("1  diver  ", 0), 0u) << row;
+  const int shown = std::stoi(row.substr(row.rfind(' ') + 1));
+  EXPECT_TRUE(shown == score || shown == std::max(score, second.matches.at(0).score)) << row;
+  EXPECT_EQ(client.get("/v1/boards/HIGHEST_MATCH_SCORE/top").body["entries"].size(), 1u) << "one player, one entry";
+  stop = true;
+  checking.join();
+}
+
+TEST(BoardBackend, AServerThatIsNotThereCostsOneLogLineAndTheGameGoesOn) {
+  TempFolder folder;
+  GameOptions options;
+  options.quick = true;
+  options.seed = 33;
+  options.dataDir = folder / "data";
+  options.boardUrl = "http://127.0.0.1:" + std::to_string(freeLocalPort());
+  std::ostringstream progress;
+  const GameSummary summary = playHeadless(options, progress);
+  EXPECT_TRUE(runSucceeded(summary)) << progress.str();
+  EXPECT_EQ(summary.matches.size(), 1u);
+  EXPECT_EQ(summary.sceneErrors, 0);
+  EXPECT_EQ(summary.bestAfter, summary.matches.at(0).score) << "the local best is kept as ever";
+  const std::vector<std::string> lines = logLines(options.dataDir);
+  EXPECT_EQ(countContaining(lines, "cannot be reached"), 1u);
+  // Besides it only the leaderboard's own line for a read that fails.
+  EXPECT_EQ(countContaining(lines, "warning: "), 1u + countContaining(lines, "warning: Error get lb"));
+}
+
+}  // namespace
+}  // namespace tf::testing
