@@ -2,10 +2,13 @@
 // name the option (and the nearest one for a slip), options that need another, and file options
 // checked before the run.
 #include "app/command_line.h"
+#include "app/game_log.h"
+#include "tests/testing/xvfb.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -31,7 +34,7 @@ void PrintTo(const LineCase& c, std::ostream* out) {
   for (const std::string& a : c.args) *out << ' ' << a;
 }
 
-class CommandLineCases : public testing::TestWithParam<LineCase> {};
+class CommandLineCases : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(CommandLineCases, ParseAsAPlayerExpects) {
   const LineCase& c = GetParam();
@@ -51,7 +54,7 @@ const std::string kNoDisplay = "no display: playing headless with the autoplay p
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLineCases,
-    testing::Values(
+    ::testing::Values(
         // Without a mode: the window where there is a display, headless (saying so) where not.
         LineCase{{}, true, "", PlayMode::Window, "", 0},
         LineCase{{}, false, "", PlayMode::Headless, kNoDisplay, 1},
@@ -88,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{"--quick=yes"}, true, "--quick takes no value"},
         LineCase{{"--screenshot", "a.png", "--at", "soon"}, true, "--at expects seconds of game time"},
         LineCase{{"--screenshot", "a.png", "--size", "8x8"}, true, "--size expects WxH"}),
-    [](const testing::TestParamInfo<LineCase>& info) { return std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<LineCase>& info) { return std::to_string(info.index); });
 
 TEST(CommandLine, HelpAndVersionStopBeforeAnythingElse) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"-h"}, {"--help"}, {"--at", "3", "--help"}}) {
@@ -213,6 +216,44 @@ TEST(CommandLine, TheExecutableAnswersOnTheRightStreamWithTheRightStatus) {
     }
   }
   unsetenv("XR_RUNTIME_JSON");
+  fs::remove_all(dir);
+}
+
+// The window game as a player starts it from a terminal: nothing of the sound libraries' own
+// reaches it (on a machine without a sound card, one line of ours says so), and closing the game
+// prints the summary.
+TEST(CommandLine, TheWindowGameKeepsTheTerminalForItsOwnLines) {
+  namespace fs = std::filesystem;
+  testing::Xvfb server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb to open a window on";
+  const fs::path dir = fs::temp_directory_path() / ("tidefire-window-run-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const pid_t game = fork();
+  if (game == 0) {
+    setenv("DISPLAY", server.display().c_str(), 1);
+    freopen((dir / "out").c_str(), "w", stdout);
+    freopen((dir / "err").c_str(), "w", stderr);
+    execl(TIDEFIRE_EXECUTABLE, "tidefire", "--quick", "--data-dir", (dir / "data").c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(game, 0);
+  auto read = [](const fs::path& path) {
+    std::ostringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+  };
+  // Frames are running once the leaderboard has answered.
+  for (int i = 0; i < 200 && read(dir / "data" / GameLog::kFileName).find("Leaderboards") == std::string::npos; ++i)
+    usleep(50'000);
+  kill(game, SIGTERM);  // the window's close
+  int status = 0;
+  waitpid(game, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(read(dir / "out").find("best score: 0 before, 0 after"), std::string::npos) << read(dir / "out");
+  std::istringstream err(read(dir / "err"));
+  for (std::string line; std::getline(err, line);) EXPECT_EQ(line.rfind("tidefire: ", 0), 0u) << line;
   fs::remove_all(dir);
 }
 

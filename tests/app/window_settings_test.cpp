@@ -4,11 +4,8 @@
 #include "app/window_settings.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -18,56 +15,12 @@
 #include "engine/render_gl/game_window.h"
 #include "engine/settings/settings.h"
 #include "engine/settings/settings_file.h"
+#include "tests/testing/xvfb.h"
 
 namespace tf {
 namespace {
 
 namespace fs = std::filesystem;
-
-// An X server on a display number it picks itself, stopped by its own pid.
-class Xvfb {
- public:
-  Xvfb() {
-    int ready[2];
-    if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(ready) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      const std::string fd = std::to_string(ready[1]);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(ready[1]);
-    char number[16] = {};
-    const ssize_t got = pid_ > 0 ? read(ready[0], number, sizeof number - 1) : -1;
-    close(ready[0]);
-    if (got > 0) display_ = ":" + std::string(number, static_cast<size_t>(got - (number[got - 1] == '\n')));
-  }
-  ~Xvfb() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
-// DISPLAY names the server while it lives, and is what it was again after.
-struct DisplayFor {
-  explicit DisplayFor(const Xvfb& server) {
-    if (const char* before = std::getenv("DISPLAY")) previous = before;
-    setenv("DISPLAY", server.display().c_str(), 1);
-  }
-  ~DisplayFor() {
-    if (previous) setenv("DISPLAY", previous->c_str(), 1);
-    else unsetenv("DISPLAY");
-  }
-  std::optional<std::string> previous;
-};
 
 // Keeps the volumes it is given.
 struct VolumeLog : AudioBackend {
@@ -90,9 +43,9 @@ SDL_Event keyDown(SDL_Keycode sym) {
 }
 
 TEST(WindowSettings, F11IsKeptForTheNextStartAndChangesReachControlsAndSound) {
-  Xvfb server;
+  testing::Xvfb server;
   if (server.display().empty()) GTEST_SKIP() << "no Xvfb to open a window on";
-  const DisplayFor display(server);
+  const testing::DisplayFor display(server);
   const fs::path dir = fs::temp_directory_path() / ("tidefire-window-settings-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   {
