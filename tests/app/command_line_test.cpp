@@ -243,13 +243,17 @@ TEST(CommandLine, TheWindowGameKeepsTheTerminalForItsOwnLines) {
     text << std::ifstream(path).rdbuf();
     return text.str();
   };
-  // Frames are running once the leaderboard has answered.
-  for (int i = 0; i < 200 && read(dir / "data" / GameLog::kFileName).find("Leaderboards") == std::string::npos; ++i)
-    usleep(50'000);
+  // Frames are running once the leaderboard has answered (a loaded machine may take a while).
+  bool running = false;
+  for (int i = 0; i < 1200 && !running; ++i) {
+    running = read(dir / "data" / GameLog::kFileName).find("Leaderboards") != std::string::npos;
+    if (!running) usleep(50'000);
+  }
+  EXPECT_TRUE(running) << read(dir / "err");
   kill(game, SIGTERM);  // the window's close
   int status = 0;
   waitpid(game, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << read(dir / "err");
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(read(dir / "out").find("best score: 0 before, 0 after"), std::string::npos) << read(dir / "out");
   std::istringstream err(read(dir / "err"));

@@ -1,5 +1,6 @@
 #include "tests/testing/xvfb.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,22 +9,41 @@
 
 namespace tf::testing {
 
+// Display numbers are tried from one that depends on the process, so that tests running side by
+// side (in other build folders too) rarely meet; a number in use makes Xvfb stop, and the next is
+// tried.
 Xvfb::Xvfb() {
-  int ready[2];
-  if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(ready) != 0) return;
-  pid_ = fork();
-  if (pid_ == 0) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+  for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
+    const std::string name = ":" + std::to_string(100 + (getpid() * 7 + attempt * 13) % 800);
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      if (const int quiet = open("/dev/null", O_WRONLY); quiet >= 0) {
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+      }
+      const std::string fd = std::to_string(ready[1]);
+      // -noreset: else the server starts over whenever its last client leaves, and a window
+      // opened in that moment finds no display.
+      execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24",
+            "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ready[1]);
+    char number[16] = {};
+    // Written once the server takes connections; nothing (the pipe closes) when it stopped.
+    const ssize_t got = pid_ > 0 ? read(ready[0], number, sizeof number - 1) : -1;
     close(ready[0]);
-    const std::string fd = std::to_string(ready[1]);
-    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
-          static_cast<char*>(nullptr));
-    _exit(127);
+    if (got > 0) {
+      display_ = name;
+    } else if (pid_ > 0) {
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
   }
-  close(ready[1]);
-  char number[16] = {};
-  const ssize_t got = pid_ > 0 ? read(ready[0], number, sizeof number - 1) : -1;  // written once it takes connections
-  close(ready[0]);
-  if (got > 0) display_ = ":" + std::string(number, static_cast<size_t>(got - (number[got - 1] == '\n')));
 }
 
 Xvfb::~Xvfb() {
