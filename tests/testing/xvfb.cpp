@@ -34,13 +34,16 @@ Xvfb::Xvfb() {
     }
     close(ready[1]);
     char number[16] = {};
-    // Written once the server takes connections; nothing (the pipe closes) when it stopped.
+    // Written once the server takes connections; nothing (the pipe closes) when it stopped. The
+    // pipe stays open while the server runs: it writes its number again at times, and a closed
+    // pipe would stop it.
     const ssize_t got = pid_ > 0 ? read(ready[0], number, sizeof number - 1) : -1;
-    close(ready[0]);
     if (got > 0) {
       display_ = name;
-    } else if (pid_ > 0) {
-      waitpid(pid_, nullptr, 0);
+      readyPipe_ = ready[0];
+    } else {
+      close(ready[0]);
+      if (pid_ > 0) waitpid(pid_, nullptr, 0);
       pid_ = -1;
     }
   }
@@ -50,6 +53,7 @@ Xvfb::~Xvfb() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   waitpid(pid_, nullptr, 0);
+  close(readyPipe_);
 }
 
 DisplayFor::DisplayFor(const Xvfb& server) {

@@ -19,6 +19,7 @@ class Xvfb {
 
  private:
   pid_t pid_ = -1;
+  int readyPipe_ = -1;  // the read end of the pipe the server writes its number to
   std::string display_;
 };
 
