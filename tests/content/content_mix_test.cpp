@@ -1,6 +1,7 @@
 // The game's sound as OpenAL Soft mixes it into memory: a quick match keeps its headroom, and the
 // shots, the hits, the kills and the ambience each come through, measured in a moment of their own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,8 +42,9 @@ float rmsOf(const std::vector<float>& samples) {
   return samples.empty() ? 0 : static_cast<float>(std::sqrt(sum / static_cast<double>(samples.size())));
 }
 
+// Per process: the same test may run at once from another build folder.
 fs::path tempFolder(const char* name) {
-  const fs::path dir = fs::temp_directory_path() / (std::string("tidefire-mix-") + name);
+  const fs::path dir = fs::temp_directory_path() / (std::string("tidefire-mix-") + name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   return dir;
 }
