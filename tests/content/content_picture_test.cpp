@@ -2,6 +2,7 @@
 // reads row by row, the pause panel opens where the player looks, the game-over dimming covers
 // the view and the panel's leaderboard shows the new best.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -46,8 +47,7 @@ class ScenePicture : public ::testing::Test {
 
   void SetUp() override {
     registerAllTypes();
-    dir_ = fs::temp_directory_path() /
-           ("tidefire-picture-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = fs::temp_directory_path() / ("tidefire-picture-" + std::to_string(getpid()));
     fs::remove_all(dir_);
     world_ = testing::makeWorld(1, dir_.string());
     installHeadlessSystems(*world_);

@@ -2,6 +2,7 @@
 // a window: the free cursor on the menu, the pointers meeting under it, a quick click that starts
 // the match, the click that takes the mouse back and a short Escape that pauses.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -57,7 +58,7 @@ class WindowPlay : public ::testing::Test {
  protected:
   void SetUp() override {
     registerAllTypes();
-    dir_ = fs::temp_directory_path() / "tidefire-window-play";
+    dir_ = fs::temp_directory_path() / ("tidefire-window-play-" + std::to_string(getpid()));
     fs::remove_all(dir_);
     world_ = testing::makeWorld(1, dir_.string());
     Backends backends;
