@@ -109,6 +109,7 @@ OnlineAnswer BoardOnlineBackend::answer(const OnlineRequest& r) {
     http_->set_read_timeout(settings_.timeoutSeconds, 0);
     http_->set_write_timeout(settings_.timeoutSeconds, 0);
     http_->enable_server_certificate_verification(true);
+    http_->set_tcp_nodelay(true);
   }
   std::function<std::string()> replay;
   {
