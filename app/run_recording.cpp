@@ -3,11 +3,16 @@
 #include "app/build_id.h"
 #include "app/match_record.h"
 #include "engine/online/board_online_backend.h"
+#include "engine/settings/settings.h"
 
 namespace tf {
 
+std::string boardUrlOf(World& world, const GameOptions& o) {
+  return o.boardUrl.empty() ? Settings::of(world).current().boardUrl : o.boardUrl;
+}
+
 RunRecording::RunRecording(World& world, const GameOptions& o) : file_(o.recordFile) {
-  if (o.recordFile.empty() && o.boardUrl.empty()) return;
+  if (o.recordFile.empty() && boardUrlOf(world, o).empty()) return;
   Replay header;
   header.buildId = kBuildId;
   header.seed = o.seed;
@@ -44,9 +49,9 @@ std::string RunRecording::finish() {
 
 std::unique_ptr<OnlineBackend> makeBoardBackend(World& world, const GameOptions& o, RunRecording& recording,
                                                 bool answerInNextFrame) {
-  if (o.boardUrl.empty()) return nullptr;
   BoardOnlineSettings s;
-  s.url = o.boardUrl;
+  s.url = boardUrlOf(world, o);
+  if (s.url.empty()) return nullptr;
   s.accountsPath = world.dataDir() + "/" + BoardAccounts::kFileName;
   s.userName = o.userName;
   s.replayOfRun = [&recording] { return recording.replaySoFar(); };

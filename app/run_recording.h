@@ -40,7 +40,10 @@ class RunRecording {
   const MatchRecord* record_ = nullptr;
 };
 
-// The online backend for --board URL: the score server, with this run's replays; null without one.
+// The score server of the run: --board URL, else the board_url setting in the data folder; "": none.
+std::string boardUrlOf(World& world, const GameOptions& options);
+
+// The online backend for the run's score server, with this run's replays; null without one.
 std::unique_ptr<OnlineBackend> makeBoardBackend(World& world, const GameOptions& options, RunRecording& recording,
                                                 bool answerInNextFrame);
 

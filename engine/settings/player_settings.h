@@ -23,6 +23,9 @@ struct PlayerSettings {
   // By Action: SDL's key names ("Escape", "F8", "Space", "P"), or "Mouse Left", "Mouse Right",
   // "Mouse Middle".
   std::array<std::string, kActionCount> keys = {"Escape", "Backspace", "Mouse Left", "Mouse Right", "F8", "F11"};
+  // The score server's address (http:// or https://) for the leaderboard; empty: the local one.
+  // --board URL on the command line wins over it.
+  std::string boardUrl;
 
   bool operator==(const PlayerSettings&) const = default;
 

@@ -106,6 +106,12 @@ SettingsRead parseSettings(const std::string& text, const std::string& fileName)
       read.settings.keys[a] = value;
       known = true;
     }
+    if (name == "board_url") {
+      if (!value.empty() && value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
+        return refuse("board_url expects the score server's http:// or https:// address (or nothing), not \"" + value + "\"");
+      read.settings.boardUrl = value;
+      known = true;
+    }
     if (!known) return refuse("no setting is called " + name);
   }
   return read;
@@ -133,6 +139,7 @@ std::string settingsText(const PlayerSettings& settings) {
   for (size_t a = 0; a < kActionCount; ++a)
     row(std::string("key_") + actionName(static_cast<Action>(a)), settings.keys[a],
         a == 0 ? "a key by its name (Escape, F8, Space, P) or Mouse Left, Mouse Right, Mouse Middle" : "");
+  row("board_url", settings.boardUrl, "the score server (http:// or https://); empty: the local leaderboard");
   return text;
 }
 

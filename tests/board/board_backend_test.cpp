@@ -1,5 +1,6 @@
 // The game against a real score server: a quick autoplay match posts its score with its replay,
-// a check worker verifies it, and the next run's menu shows it; a server that is not there costs
+// a check worker verifies it, and the next run's menu (the server found through the settings
+// file) shows it; a server that is not there costs
 // one log line and nothing else.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include "app/game_log.h"
 #include "board/check_worker.h"
 #include "engine/online/board_account.h"
+#include "engine/settings/settings.h"
 #include "tests/board/board_fixture.h"
 #include "tests/online/temp_folder.h"
 
@@ -75,7 +77,10 @@ TEST(BoardBackend, AQuickMatchPostsItsVerifiedScoreAndTheNextMenuShowsIt) {
   EXPECT_EQ(top[0]["score"], score);
   EXPECT_EQ(top[0]["verified"], true);
 
+  // The next run finds the server through the data folder's setting instead.
   options.seed = 32;
+  options.boardUrl.clear();
+  std::ofstream(options.dataDir + "/" + Settings::kFileName) << "board_url = " << server.url() << "\n";
   std::ostringstream progress2;
   const GameSummary second = playHeadless(options, progress2);
   ASSERT_TRUE(runSucceeded(second)) << progress2.str();
