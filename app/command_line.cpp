@@ -240,8 +240,8 @@ std::string commandLineUsage() {
   std::string text =
       "usage: tidefire [OPTIONS]\n"
       "       tidefire COMMAND ...\n"
-      "Tidefire, a short shooting game. Without a mode it plays in a window where there is a display,\n"
-      "else headless with the autoplay player.\n\noptions:\n";
+      "Tidefire, a short shooting game. Without a mode it plays in the headset where an OpenXR runtime\n"
+      "has one, else in a window where there is a display, else headless with the autoplay player.\n\noptions:\n";
   auto column = [&text](std::string left, const char* help) {
     left = "  " + left;
     left.resize(std::max<size_t>(left.size() + 2, 26), ' ');

@@ -2,7 +2,7 @@
 // The game's command line. One table of options (command_line.cpp) gives the parser, the
 // `--help` text and the "did you mean" hint; an option is one row there.
 //
-//   tidefire [OPTIONS]          plays: in a window where there is a display, else headless
+//   tidefire [OPTIONS]          plays: in the headset, else in a window, else headless
 //   tidefire COMMAND ...        a command of its own (`tidefire run` is the scenario runner)
 //
 // Errors are one line for stderr; the executable exits 2 on them.
