@@ -222,6 +222,25 @@ TEST_F(Picture, ATextOnItsPanelShowsOverIt) {
   EXPECT_LE(difference(pixelAt({-1.4f, 0.4f, 2}), {0, 0, 0, 255}), 1) << "the panel itself";
 }
 
+// "ENERGY" behind the left blaster, "LOW ENERGY" behind a creature at arm's length: the HUD
+// under the camera shows over whatever stands nearer.
+TEST_F(Picture, TheHudShowsOverAnythingNearerThanIt) {
+  GameObject& hud = world->createObject("HUD", eye);
+  hud.transform().localPosition = {0, 0, 1.5f};
+  GameObject& label = world->createObject("Alert", &hud);
+  label.transform().localScale = {0.3f, 0.3f, 0.3f};
+  label.add<Text3D>([](Text3D& t) {
+    t.text = "LOW ENERGY";
+    t.color = {1, 1, 0, 1};
+  });
+  shape("Creature", Shape::Box, {0, 0, 0.8f}, {material("Grey", {{"_Color", {0.3f, 0.3f, 0.3f, 1}}})}, {2, 1, 0.2f});
+  const FramePixels& p = render();
+  int yellow = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) yellow += p.at(x, y).r > 150 && p.at(x, y).g > 150 && p.at(x, y).b < 60;
+  EXPECT_GT(yellow, 30);
+}
+
 TEST_F(Picture, ParticlesShowWhileTheyLive) {
   useAnimation(*world);
   GameObject& burst = world->createObject("HitEffect");
