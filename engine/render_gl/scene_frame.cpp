@@ -24,6 +24,7 @@ constexpr float kTextLift = 1e-3f;      // scene units: a text sorts this much n
 constexpr float kDepthSteps = 1e4f;     // sort keys per scene unit
 constexpr float kFlatShare = 0.1f;      // a box this thin for its other sides is a flat panel
 constexpr int kNotFlat = -1;
+constexpr int kFaceNormal = 2;  // texts and images lie in their object's x-y plane
 
 glm::vec4 vec4Of(Color c) { return {c.r, c.g, c.b, c.a}; }
 
@@ -198,7 +199,7 @@ class SceneReader {
     auto& pending = out_.pending;
     std::sort(pending.begin(), pending.end(), [](const SceneFrame::Pending& a, const SceneFrame::Pending& b) {
       if (a.overlay != b.overlay) return b.overlay;
-    return a.depthKey != b.depthKey ? a.depthKey > b.depthKey : a.order < b.order;
+      return a.depthKey != b.depthKey ? a.depthKey > b.depthKey : a.order < b.order;
     });
     for (const SceneFrame::Pending& p : pending) {
       if (p.overlay && out_.overlayFrom == SceneFrame::kNoOverlay)
@@ -228,8 +229,8 @@ class SceneReader {
     }
     const glm::mat4 model = worldMatrix(object.transform());
     out_.quadBatches.push_back({model, color, first, count});
-    // Texts and images are the HUD's whole content; shapes under the camera stay in the scene.
-    addTransparent(model, 2, lift, underCamera(object.transform(), camera_), order,
+    // Only texts and images make up the HUD; shapes under the camera stay in the scene.
+    addTransparent(model, kFaceNormal, lift, underCamera(object.transform(), camera_), order,
                    {TransparentDraw::Kind::Quads, Shape::Quad, static_cast<uint32_t>(out_.quadBatches.size() - 1), 1});
   }
 
