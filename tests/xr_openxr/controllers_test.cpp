@@ -48,6 +48,8 @@ TEST(HeadsetControllers, TheAimPoseCarriesTheHandAndItsPointerClicksStart) {
   run.at(5)["inputs"][kRightAim] = aimAt(hand, startButton);
   run.at(30)["inputs"][kRightTrigger] = 1.0;
   run.at(40)["inputs"][kRightTrigger] = 0.0;
+  // Then the controller drops out of tracking somewhere else: the hand stays where it was seen.
+  run.at(60)["inputs"][kRightAim] = {{"position", {1, 1, 1}}, {"tracked", false}};
   run.at(260)["exit"] = true;  // the start button loads the game two seconds after its click
   Vec3 handSeen{0, 0, 0};
   int scene = -1;
@@ -62,6 +64,32 @@ TEST(HeadsetControllers, TheAimPoseCarriesTheHandAndItsPointerClicksStart) {
   EXPECT_NEAR(handSeen.z, hand.z, 1e-4f);
   EXPECT_EQ(scene, 1) << "the game scene opened";
   EXPECT_FALSE(run.eventsOf("scene-load").empty());
+}
+
+TEST(HeadsetControllers, TheHeadFollowsTheViewAboveTheFloorOrAStandingEyeHeightAboveTheStart) {
+  struct Case {
+    bool stage;
+    float eyeHeight;  // of the game's camera, m
+  } cases[] = {
+      {true, 1.8f},   // the stage's floor: where the runtime has the head
+      {false, 1.7f},  // no floor: the start (at 1.7 m in this runtime) becomes a standing eye height, 1.6 m, plus the 0.1 m risen since
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stage);
+    HeadsetRun run;
+    run.script["stage"] = c.stage;
+    run.at(5)["head"] = {{"position", {0.2, 1.8, -0.5}}};
+    run.at(20)["exit"] = true;
+    Vec3 eye{0, 0, 0};
+    run.eachFrame = [&](World& world) {
+      if (GameObject* anchor = world.findPath("/MenuRig/CenterEyeAnchor")) eye = anchor->transform().position();
+    };
+    run.play();
+    ASSERT_EQ(run.summary.startError, "");
+    EXPECT_NEAR(eye.x, 0.2f, 1e-4f);
+    EXPECT_NEAR(eye.y, c.eyeHeight, 1e-4f);
+    EXPECT_NEAR(eye.z, 0.5f, 1e-4f) << "OpenXR's -z ahead is the game's +z";
+  }
 }
 
 TEST(HeadsetControllers, TakingTheHeadsetOffFreezesTheGameAndPuttingItOnResumes) {

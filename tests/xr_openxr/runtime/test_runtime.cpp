@@ -557,7 +557,7 @@ bool stagePose(const Space& s, XrPosef& out) {
   XrPosef base = kIdentity;
   switch (s.kind) {
     case Space::Kind::View: base = r.head; break;
-    case Space::Kind::Local: base = {{0, 0, 0, 1}, {0, 1.6f, 0}}; break;  // where the player stood up
+    case Space::Kind::Local: base = {{0, 0, 0, 1}, {0, 1.7f, 0}}; break;  // where the player's eyes were at the start
     case Space::Kind::Stage: break;
     case Space::Kind::Action: {
       const std::vector<Runtime::Input*>& inputs = boundInputs(s.action, s.subaction);
