@@ -99,7 +99,10 @@ OpenXrSession::OpenXrSession(Log& log, OpenXrOptions options) : log_(log), optio
   std::string error;
   try {
     if (openInstance(error)) {
-      context_ = std::make_unique<OffscreenContext>();
+      if (offered_.egl)
+        context_ = std::make_unique<OffscreenContext>();
+      else
+        window_ = std::make_unique<MirrorWindow>();
       renderer_ = std::make_unique<GlRenderer>();
       if (openSession(error)) return;
     }
@@ -111,10 +114,16 @@ OpenXrSession::OpenXrSession(Log& log, OpenXrOptions options) : log_(log), optio
 }
 
 OpenXrSession::~OpenXrSession() {
-  if (context_) context_->makeCurrent();
+  makeCurrent();
   closeInstance();
   renderer_.reset();
   context_.reset();
+  window_.reset();
+}
+
+void OpenXrSession::makeCurrent() {
+  if (context_) context_->makeCurrent();
+  if (window_) window_->makeCurrent();
 }
 
 bool OpenXrSession::headsetAvailable() {
@@ -147,11 +156,9 @@ bool OpenXrSession::openInstance(std::string& error) {
                        [&](const XrExtensionProperties& e) { return std::strcmp(e.extensionName, name) == 0; });
   };
   if (!has(XR_KHR_OPENGL_ENABLE_EXTENSION_NAME)) return error = "the OpenXR runtime cannot draw with OpenGL", false;
-  if (!has(XR_MNDX_EGL_ENABLE_EXTENSION_NAME))
-    return error = "the OpenXR runtime takes no EGL context (XR_MNDX_egl_enable), which the game draws with", false;
-
-  std::vector<const char*> enabled{XR_KHR_OPENGL_ENABLE_EXTENSION_NAME, XR_MNDX_EGL_ENABLE_EXTENSION_NAME};
+  std::vector<const char*> enabled{XR_KHR_OPENGL_ENABLE_EXTENSION_NAME};
   const auto want = [&](const char* name) { return has(name) ? (enabled.push_back(name), true) : false; };
+  offered_.egl = want(XR_MNDX_EGL_ENABLE_EXTENSION_NAME);
   offered_.depth = want(XR_KHR_COMPOSITION_LAYER_DEPTH_EXTENSION_NAME);
   offered_.userPresence = want(XR_EXT_USER_PRESENCE_EXTENSION_NAME);
   offered_.foveation = has(XR_FB_FOVEATION_EXTENSION_NAME) && has(XR_FB_FOVEATION_CONFIGURATION_EXTENSION_NAME) &&
@@ -194,7 +201,7 @@ bool OpenXrSession::openInstance(std::string& error) {
 }
 
 bool OpenXrSession::openSession(std::string& error) {
-  context_->makeCurrent();
+  makeCurrent();
   auto requirements = function<PFN_xrGetOpenGLGraphicsRequirementsKHR>(instance_, "xrGetOpenGLGraphicsRequirementsKHR");
   XrGraphicsRequirementsOpenGLKHR needs{XR_TYPE_GRAPHICS_REQUIREMENTS_OPENGL_KHR};
   if (!requirements || XR_FAILED(requirements(instance_, system_, &needs)))
@@ -202,9 +209,10 @@ bool OpenXrSession::openSession(std::string& error) {
   if (needs.minApiVersionSupported > XR_MAKE_VERSION(epoxy_gl_version() / 10, epoxy_gl_version() % 10, 0))
     return error = "the OpenXR runtime needs a newer OpenGL than this machine's", false;
 
-  const XrGraphicsBindingEGLMNDX binding{XR_TYPE_GRAPHICS_BINDING_EGL_MNDX, nullptr, eglGetProcAddress,
-                                         context_->display(), nullptr, context_->context()};
-  const XrSessionCreateInfo info{XR_TYPE_SESSION_CREATE_INFO, &binding, 0, system_};
+  XrGraphicsBindingEGLMNDX egl{XR_TYPE_GRAPHICS_BINDING_EGL_MNDX};
+  if (context_) egl = {XR_TYPE_GRAPHICS_BINDING_EGL_MNDX, nullptr, eglGetProcAddress, context_->display(), nullptr, context_->context()};
+  const void* binding = context_ ? static_cast<const void*>(&egl) : static_cast<const void*>(&window_->binding());
+  const XrSessionCreateInfo info{XR_TYPE_SESSION_CREATE_INFO, binding, 0, system_};
   if (const XrResult result = xrCreateSession(instance_, &info, &session_); XR_FAILED(result)) {
     session_ = XR_NULL_HANDLE;
     return error = std::string("the OpenXR runtime opens no session (") + resultName(result) + ")", false;
@@ -606,7 +614,8 @@ void OpenXrSession::drawEye(World& world, int index) {
   const XrSwapchainImageWaitInfo wait{XR_TYPE_SWAPCHAIN_IMAGE_WAIT_INFO, nullptr, XR_INFINITE_DURATION};
   check(xrAcquireSwapchainImage(eye.color, nullptr, &color), "xrAcquireSwapchainImage");
   check(xrWaitSwapchainImage(eye.color, &wait), "xrWaitSwapchainImage");
-  glBindFramebuffer(GL_FRAMEBUFFER, eye.framebuffers[std::min<size_t>(color, eye.framebuffers.size() - 1)]);
+  eye.drawn = eye.framebuffers[std::min<size_t>(color, eye.framebuffers.size() - 1)];
+  glBindFramebuffer(GL_FRAMEBUFFER, eye.drawn);
   if (eye.depth) {
     check(xrAcquireSwapchainImage(eye.depth, nullptr, &depth), "xrAcquireSwapchainImage");
     check(xrWaitSwapchainImage(eye.depth, &wait), "xrWaitSwapchainImage");
@@ -662,6 +671,7 @@ void OpenXrSession::submit(World& world, const XrFrameState& frame) {
       renderer_->read(world, static_cast<float>(eyes_[0].width) / static_cast<float>(std::max(eyes_[0].height, 1)));
       drawEye(world, 0);
       drawEye(world, 1);
+      if (window_) window_->show(eyes_[0].drawn, eyes_[0].width, eyes_[0].height);
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       layer.space = appSpace_;
       layer.viewCount = 2;
@@ -683,6 +693,7 @@ void OpenXrSession::run(World& world, const std::function<void(World&, double)>&
     const float real = std::chrono::duration<float>(now - last).count();
     last = now;
     clock_ += real;
+    if (window_ && !window_->pumpEvents()) world.quit();  // the mirror closed: the player's quit
     pumpEvents();
     advance(world);
     if (world.quitRequested()) break;

@@ -9,9 +9,10 @@
 //   world.notifyQuit();
 //
 // The picture is drawn by the game's OpenGL renderer in an offscreen EGL context handed to the
-// runtime (XR_MNDX_egl_enable), once per eye from the eye's own pose and field of view, into the
-// runtime's swapchains (sRGB where offered; depth too where XR_KHR_composition_layer_depth is),
-// and submitted as one projection layer.
+// runtime (XR_MNDX_egl_enable), or where the runtime cannot take one, in the GLX context of a
+// desktop window that mirrors the left eye (Xlib binding); once per eye from the eye's own pose
+// and field of view, into the runtime's swapchains (sRGB where offered; depth too where
+// XR_KHR_composition_layer_depth is), and submitted as one projection layer.
 //
 // The frame: xrWaitFrame paces it and the time between predicted display times is the frame's
 // real time. xrPollEvent is drained at the top of the loop and again in step 1 of the world's
@@ -39,6 +40,7 @@
 #include "engine/render_gl/offscreen_context.h"
 #include "engine/xr/headset_backend.h"
 #include "engine/xr_openxr/openxr_bindings.h"
+#include "engine/xr_openxr/mirror_window.h"
 #include "engine/xr_openxr/openxr_headers.h"
 
 namespace tf {
@@ -55,8 +57,8 @@ class OpenXrSession {
   static constexpr float kLongestFrame = 0.1f;       // s: a stalled frame is not a leap in the game
   static constexpr float kIdleWait = 0.01f;          // s between looks at a runtime that shows nothing
 
-  // Opens the instance "Tidefire", the head-mounted system and a session on an EGL context of
-  // its own; throws std::runtime_error with one line saying what is missing.
+  // Opens the instance "Tidefire", the head-mounted system and a session on a context of its
+  // own; throws std::runtime_error with one line saying what is missing.
   explicit OpenXrSession(Log& log, OpenXrOptions options = {});
   ~OpenXrSession();
   OpenXrSession(const OpenXrSession&) = delete;
@@ -87,9 +89,11 @@ class OpenXrSession {
     std::vector<GLuint> colorImages, depthImages;
     std::vector<GLuint> framebuffers;  // one per colour image
     GLuint depthBuffer = 0;            // our own, where the runtime takes no depth
+    GLuint drawn = 0;                  // the framebuffer of the last picture
     int width = 0, height = 0;
   };
 
+  void makeCurrent();
   bool openInstance(std::string& error);
   bool openSession(std::string& error);
   void makeActions();
@@ -113,7 +117,8 @@ class OpenXrSession {
   Log& log_;
   OpenXrOptions options_;
   // Made once the runtime is found; the renderer and the swapchain images live in the context.
-  std::unique_ptr<OffscreenContext> context_;
+  std::unique_ptr<OffscreenContext> context_;  // EGL, where the runtime takes it
+  std::unique_ptr<MirrorWindow> window_;       // else GLX in a desktop window
   std::unique_ptr<GlRenderer> renderer_;
 
   XrInstance instance_ = XR_NULL_HANDLE;
@@ -121,7 +126,7 @@ class OpenXrSession {
   XrSession session_ = XR_NULL_HANDLE;
   std::string runtimeName_;
   struct {
-    bool depth = false, userPresence = false, foveation = false, refreshRate = false;
+    bool egl = false, depth = false, userPresence = false, foveation = false, refreshRate = false;
   } offered_;
   PFN_xrCreateFoveationProfileFB createFoveationProfile_ = nullptr;
   PFN_xrDestroyFoveationProfileFB destroyFoveationProfile_ = nullptr;

@@ -10,7 +10,7 @@ namespace {
 
 using testing::HeadsetRun;
 
-TEST(HeadsetSession, RunsFromTheMenuToTheRuntimesExitAndSavesTheProfile) {
+TEST(HeadsetSession, RunsFromTheMenuToTheRuntimesExitAndQuitsAsThePlayerDoes) {
   HeadsetRun run;
   run.at(120)["exit"] = true;
   run.play();
