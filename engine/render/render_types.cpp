@@ -5,10 +5,12 @@
 #include "engine/data/content.h"
 #include "engine/data/data_error.h"
 #include "engine/data/scene_file.h"
+#include "engine/render/creature_shape.h"
 #include "engine/render/material_file.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_fog.h"
+#include "engine/render/scene_water.h"
 
 namespace tf {
 
@@ -23,6 +25,34 @@ void registerRenderTypes() {
       .field("fog", &SceneFog::fog)
       .field("color", &SceneFog::color)
       .field("density", &SceneFog::density);
+  registry()
+      .type<CreatureShape>("CreatureShape")
+      .field("forward", &CreatureShape::forward)
+      .field("up", &CreatureShape::up)
+      .field("profile", &CreatureShape::profile)
+      .field("width", &CreatureShape::width)
+      .field("height", &CreatureShape::height)
+      .field("tailFin", &CreatureShape::tailFin)
+      .field("flatTail", &CreatureShape::flatTail)
+      .field("dorsalFin", &CreatureShape::dorsalFin)
+      .field("sideFins", &CreatureShape::sideFins)
+      .field("eyes", &CreatureShape::eyes)
+      .field("tentacles", &CreatureShape::tentacles)
+      .field("tentacleLength", &CreatureShape::tentacleLength)
+      .field("legs", &CreatureShape::legs)
+      .field("swim", &CreatureShape::swim)
+      .field("amplitude", &CreatureShape::amplitude)
+      .field("waves", &CreatureShape::waves)
+      .field("beat", &CreatureShape::beat)
+      .field("beatPerSpeed", &CreatureShape::beatPerSpeed);
+  registry()
+      .type<SceneWater>("SceneWater")
+      .field("water", &SceneWater::water)
+      .field("surfaceHeight", &SceneWater::surfaceHeight)
+      .field("floorHeight", &SceneWater::floorHeight)
+      .field("absorption", &SceneWater::absorption)
+      .field("caustics", &SceneWater::caustics)
+      .field("shafts", &SceneWater::shafts);
 
   registerAssetLoader("materials", {".json"}, [](Assets& assets, const std::string& path, const std::string&) {
     auto material = parseMaterial(readJsonFile(path), path);

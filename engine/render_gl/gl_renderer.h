@@ -2,11 +2,18 @@
 // The OpenGL 3.3 core renderer: reads the world once per frame (scene_frame.h) and draws it into
 // the framebuffer that is bound. Meshes, textures and programs are made once; the per-frame
 // buffers keep their GPU memory across frames and grow only when a frame needs more, so a steady
-// frame allocates nothing. Opaque shapes that share a mesh go out in one instanced draw.
+// frame allocates nothing. Opaque shapes that share a mesh go out in one instanced draw, and so
+// do creatures of one kind; a creature kind's mesh is made the first time one is drawn.
+//
+// Made for a software rasteriser (llvmpipe) as much as for a GPU: every pixel costs CPU time, so
+// each draw uses the cheapest program variant that does what it needs, light and fog are worked
+// out per vertex, and the textures are read without mipmaps (they are only ever magnified).
 //
 // Needs a current OpenGL 3.3 core context (OffscreenContext, or the game window's) for its whole
 // life, on the thread that made it.
 #include <array>
+#include <utility>
+#include <vector>
 
 #include <epoxy/gl.h>
 
@@ -25,7 +32,10 @@ struct EyeView {
 
 class GlRenderer {
  public:
-  GlRenderer();  // throws std::runtime_error when the context cannot take the renderer
+  // Takes the framebuffer bound now as the kind it will draw into: one that stores sRGB does
+  // the encoding, else the shaders do. Throws std::runtime_error when the context cannot take
+  // the renderer.
+  GlRenderer();
   ~GlRenderer();
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
@@ -59,35 +69,70 @@ class GlRenderer {
     void reserve(GLsizeiptr bytes);
   };
 
+  // The uniforms of the water, which every program that fogs shares.
+  struct WaterUniforms {
+    GLint fogColor, fogDensity, shade, fade, shafts, wave, waveGlow;
+    void locate(GLuint program);
+    void set(const SceneFrame& frame) const;
+  };
+  struct ShapeProgram {
+    GLuint program = 0;
+    GLint viewProjection, outline, swim, pulse, eye, lit, veil, pattern, caustics, causticShift, causticScale;
+    GLint toLight, key, ambientUp, ambientDown, rim, depth;
+    WaterUniforms water;
+  };
+  enum ShapeVariant { kTinted = 0, kLit = 1, kTextured = 2, kCaustics = 4 };  // flags, added up
+
   void makeMeshes();
   void makeTextures();
   void makePrograms();
+  void uploadMeshes();
+  const MeshRange& creatureMesh(const CreatureBody& body);
   void upload();
+  const ShapeProgram& useShapes(int variant);
+  void drawMesh(const MeshRange& mesh, GLsizeiptr firstInstance, GLsizei count);
   void drawShapes(Shape shape, GLsizeiptr firstInstance, GLsizei count);
+  void drawCreatures(bool outlines);
+  void drawVeils();
   void drawTransparent();
 
   FontAtlas font_;
   SceneFrame frame_;
+  bool srgbFramebuffer_ = false;  // the framebuffer encodes; else the shaders do
 
   GLuint meshBuffer_ = 0, indexBuffer_ = 0;
+  std::vector<MeshVertex> meshVertices_;  // every mesh, as on the GPU
+  std::vector<uint32_t> meshIndices_;
   std::array<MeshRange, kShapeCount> meshes_{};
+  std::vector<std::pair<CreatureBody, MeshRange>> creatureMeshes_;
+  // This frame's creature instances, runs of one kind: where each run starts in shapeInstances_.
+  struct CreatureRun {
+    const MeshRange* mesh;
+    SwimStyle swim;
+    float waves;
+    bool caustics;
+    GLsizeiptr first;
+    GLsizei count;
+  };
+  std::vector<CreatureRun> creatureRuns_, creatureOutlineRuns_;
+  std::vector<ShapeInstance> creatureScratch_;
   GLuint cornerBuffer_ = 0;  // a unit square's corners, for sprites and rectangles
   StreamBuffer shapeInstances_, sprites_, quads_;
   GLuint shapeVao_ = 0, spriteVao_ = 0, quadVao_ = 0;
-  GLuint patternTexture_ = 0, atlasTexture_ = 0;
-  GLuint shapeProgram_ = 0, spriteProgram_ = 0, quadProgram_ = 0;
+  GLuint patternTexture_ = 0, atlasTexture_ = 0, causticTexture_ = 0;
+  std::array<ShapeProgram, 8> shapePrograms_{};  // by ShapeVariant, those that are used
+  GLuint spriteProgram_ = 0, quadProgram_ = 0;
 
   // Where each list of shape instances starts in shapeInstances_ this frame (instances).
-  std::array<GLsizeiptr, kShapeCount> opaqueStart_{}, outlineStart_{};
+  std::array<GLsizeiptr, kShapeCount> opaqueStart_{}, causticStart_{}, texturedStart_{}, veilStart_{}, veilTexturedStart_{}, outlineStart_{};
   GLsizeiptr transparentStart_ = 0;
   EyeView view_;  // of the drawing under way
   glm::mat4 viewProjection_{1};
+  int currentShapes_ = -1;  // the shape variant in use, -1 for none
 
   struct {
-    GLint viewProjection, outline, eye, toLight, fogColor, fogDensity, pattern;
-  } shapeUniforms_{};
-  struct {
-    GLint view, projection, fogColor, fogDensity;
+    GLint view, projection, eye;
+    WaterUniforms water;
   } spriteUniforms_{};
   struct {
     GLint modelViewProjection, color, atlas;

@@ -35,7 +35,7 @@ RenderTarget::RenderTarget(int width, int height, int samples)
 
   glGenFramebuffers(1, &drawFramebuffer_);
   glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
-  colour_ = renderbuffer(GL_RGBA8, width, height, samples_);
+  colour_ = renderbuffer(GL_SRGB8_ALPHA8, width, height, samples_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
   depth_ = renderbuffer(GL_DEPTH_COMPONENT24, width, height, samples_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
@@ -43,11 +43,11 @@ RenderTarget::RenderTarget(int width, int height, int samples)
   if (samples_ > 1) {
     glGenFramebuffers(1, &resolveFramebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer_);
-    resolved_ = renderbuffer(GL_RGBA8, width, height, 1);
+    resolved_ = renderbuffer(GL_SRGB8_ALPHA8, width, height, 1);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolved_);
     checkComplete("resolving");
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  bind();
 }
 
 RenderTarget::~RenderTarget() {

@@ -1,6 +1,7 @@
 #pragma once
-// An offscreen picture to draw into: a framebuffer object with colour and depth, multisampled
-// when asked, and read back as pixels. Needs a current OpenGL context.
+// An offscreen picture to draw into: a framebuffer object with sRGB colour and depth,
+// multisampled when asked, and read back as pixels (sRGB-encoded, as images are). Needs a
+// current OpenGL context; bound when made.
 #include <epoxy/gl.h>
 
 #include "engine/render_gl/frame_pixels.h"

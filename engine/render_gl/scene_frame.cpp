@@ -9,6 +9,7 @@
 #include "engine/anim/particle_system.h"
 #include "engine/core/camera.h"
 #include "engine/core/world.h"
+#include "engine/render/creature_shape.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/image.h"
@@ -28,6 +29,27 @@ constexpr int kFaceNormal = 2;  // texts and images lie in their object's x-y pl
 
 glm::vec4 vec4Of(Color c) { return {c.r, c.g, c.b, c.a}; }
 
+float linearChannel(float c) {
+  return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+// The water's look: how bright it is looking down and up, how far the view reaches before
+// everything has faded into it (shares of the far clip).
+constexpr glm::vec2 kWaterShade{0.35f, 1.6f};
+constexpr float kFadeStart = 0.45f, kFadeEnd = 0.95f;
+constexpr float kWaveWidth = 0.15f;  // share of the wave's time it takes to brighten
+constexpr float kCausticReach = 400;  // scene units above the floor that the caustics light
+
+float srgbChannel(float c) {
+  c = std::clamp(c, 0.0f, 1.0f);
+  return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f;
+}
+
+// The lowest world height of a shape's box.
+float bottomOf(const glm::mat4& model) {
+  return model[3].y - 0.5f * (std::abs(model[0].y) + std::abs(model[1].y) + std::abs(model[2].y));
+}
+
 glm::mat4 localMatrix(const Transform& t) {
   return glm::scale(glm::translate(glm::mat4(1), t.localPosition) * glm::mat4_cast(t.localRotation), t.localScale);
 }
@@ -40,6 +62,7 @@ glm::mat4 worldMatrix(const Transform& t) {
 struct Look {
   bool surface = true;
   bool transparent = false;
+  bool veil = false;
   bool textured = false;
   bool outlined = false;
   glm::vec4 color{1, 1, 1, 1};
@@ -53,6 +76,7 @@ Look lookOf(const Material* material) {
   const auto color = material->color("_Color");
   const auto tint = material->color("_TintColor");
   const auto outline = material->color("_OutlineColor");
+  const auto veil = material->color("_WaterTint");
   if (color) look.color = vec4Of(*color);
   if (tint) {
     look.transparent = true;
@@ -62,7 +86,11 @@ Look lookOf(const Material* material) {
     look.outlined = true;
     look.outline = vec4Of(*outline);
   }
-  look.surface = color || tint || !outline;
+  if (veil && !tint) {
+    look.veil = true;
+    look.color *= vec4Of(*veil);
+  }
+  look.surface = color || tint || veil || !outline;
   if (const auto offset = material->textureOffset("_MainTex")) {
     look.textured = true;
     look.offset = *offset;
@@ -122,11 +150,15 @@ class SceneReader {
     const Camera* camera = eye ? eye->get<Camera>() : nullptr;
     const RenderSettings* settings = world.system<RenderSettings>();
     const bool fog = settings && settings->fog.enabled;
-    out_.fogColor = fog ? vec4Of(settings->fog.color) : glm::vec4{0, 0, 0, 1};
+    const glm::vec4 background = fog ? vec4Of(settings->fog.color) : vec4Of(kClearColor);
+    out_.fogColor = linearColor(background);
     out_.fogDensity = fog ? settings->fog.density : 0;
-    out_.clearColor = fog ? glm::vec4(glm::vec3(out_.fogColor), 1) : vec4Of(kClearColor);
+    out_.clearColor = glm::vec4(glm::vec3(background), 1);
     out_.hasCamera = camera != nullptr;
     if (!camera) return;
+    out_.underWater = settings && settings->water.enabled;
+    out_.water = {};
+    if (out_.underWater) water(settings->water, camera->farClip, world.time().clock);
     const Transform& t = eye->transform();
     out_.eye = t.position();
     out_.view = glm::inverse(glm::translate(glm::mat4(1), out_.eye) * glm::mat4_cast(t.rotation()));
@@ -136,24 +168,46 @@ class SceneReader {
 
   void renderer(const Renderer& r, uint32_t order) {
     const glm::mat4 model = glm::scale(worldMatrix(r.object().transform()), r.size);
+    const float thinnest = std::min({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                     glm::length(glm::vec3(model[2]))});
     const size_t materials = std::max<size_t>(r.materials.size(), 1);
     for (size_t i = 0; i < materials; ++i) {
       const Look look = lookOf(materialAt(r, i));
-      const float textured = look.textured ? ShapeInstance::kTextured : 0;
-      if (look.outlined) {
-        const float thinnest = std::min({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                                         glm::length(glm::vec3(model[2]))});
-        out_.outlines[static_cast<size_t>(r.shape)].push_back(
-            {model, look.outline, {0, 0, ShapeInstance::kUnlit, thinnest * kOutlineShare}});
-      }
+      if (look.outlined)
+        out_.outlines[static_cast<size_t>(r.shape)].push_back({model, linearColor(look.outline), {0, 0, 0, thinnest * kOutlineShare}});
       if (!look.surface) continue;
-      if (!look.transparent) {
-        out_.opaque[static_cast<size_t>(r.shape)].push_back({model, look.color, {look.offset, textured, 0}});
+      const ShapeInstance instance{model, linearColor(look.color), {look.offset, 0, 0}};
+      if (look.veil) {
+        (look.textured ? out_.veilsTextured : out_.veils)[static_cast<size_t>(r.shape)].push_back(instance);
         continue;
       }
-      out_.pendingShapes.push_back({model, look.color, {look.offset, textured + ShapeInstance::kUnlit, 0}});
-      TransparentDraw draw{TransparentDraw::Kind::Shapes, r.shape, static_cast<uint32_t>(out_.pendingShapes.size() - 1), 1};
+      if (!look.transparent) {
+        auto& lists = look.textured ? out_.opaqueTextured : nearFloor(model) ? out_.opaqueCaustic : out_.opaque;
+        lists[static_cast<size_t>(r.shape)].push_back(instance);
+        continue;
+      }
+      out_.pendingShapes.push_back(instance);
+      TransparentDraw draw{TransparentDraw::Kind::Shapes, r.shape, static_cast<uint32_t>(out_.pendingShapes.size() - 1), 1,
+                           look.textured};
       addTransparent(model, flatAxis(r.shape, model), 0, false, order, draw);
+    }
+  }
+
+  // A creature's body in place of its renderer's shape.
+  void creature(const Renderer& r, const CreatureShape& body) {
+    const glm::vec3 up = glm::normalize(glm::vec3(body.up));
+    const glm::vec3 forward = glm::normalize(glm::vec3(body.forward));
+    const glm::mat4 frame{glm::vec4(glm::cross(up, forward), 0), glm::vec4(up, 0), glm::vec4(forward, 0), {0, 0, 0, 1}};
+    const glm::mat4 model = glm::scale(worldMatrix(r.object().transform()), r.size) * frame;
+    const float thinnest = std::min({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                     glm::length(glm::vec3(model[2]))});
+    const glm::vec4 swim{body.phase(), body.amplitude, 0, 0};
+    const size_t materials = std::max<size_t>(r.materials.size(), 1);
+    for (size_t i = 0; i < materials; ++i) {
+      const Look look = lookOf(materialAt(r, i));
+      if (look.outlined)
+        out_.creatureOutlines.push_back({&body, {model, linearColor(look.outline), swim + glm::vec4(0, 0, 0, thinnest * kOutlineShare)}});
+      if (look.surface) out_.creatures.push_back({&body, {model, linearColor(look.color), swim}, nearFloor(model)});
     }
   }
 
@@ -181,13 +235,14 @@ class SceneReader {
     const GameObject& object = system.object();
     const Renderer* look = object.get<Renderer>();
     const glm::vec4 color = elementColor(look);
+    const glm::vec4 linear = linearColor(color);
     const float size = (look ? look->size.x : 1.0f) * object.transform().lossyScale().x;
     const uint32_t first = static_cast<uint32_t>(out_.sprites.size());
     const float lifetime = std::max(system.lifetime, 1e-6f);
     for (int i = 0; i < live; ++i) {
       const Particle& p = system.particles()[i];
       const float fade = std::clamp(1 - p.age / lifetime, 0.0f, 1.0f);
-      out_.sprites.push_back({p.position, size, {glm::vec3(color), color.a * fade}});
+      out_.sprites.push_back({p.position, size, {glm::vec3(linear), color.a * fade}});
     }
     addTransparent(glm::translate(glm::mat4(1), object.transform().position()), kNotFlat, 0, false, order,
                    {TransparentDraw::Kind::Sprites, Shape::Box, first, static_cast<uint32_t>(live)});
@@ -210,7 +265,8 @@ class SceneReader {
         draw.first = static_cast<uint32_t>(out_.transparentShapes.size() - 1);
         if (!out_.transparent.empty()) {
           TransparentDraw& last = out_.transparent.back();
-          if (last.kind == draw.kind && last.shape == draw.shape && last.first + last.count == draw.first) {
+          if (last.kind == draw.kind && last.shape == draw.shape && last.textured == draw.textured &&
+              last.first + last.count == draw.first) {
             ++last.count;
             continue;
           }
@@ -221,6 +277,29 @@ class SceneReader {
   }
 
  private:
+  bool nearFloor(const glm::mat4& model) const {
+    return out_.underWater && out_.water.depth.w > 0 && bottomOf(model) < out_.water.depth.y + kCausticReach;
+  }
+
+  void water(const WaterSettings& w, float farClip, double clock) {
+    WaterLook& look = out_.water;
+    look.shade = kWaterShade;
+    look.fade = {kFadeStart * farClip, kFadeEnd * farClip};
+    // The clock wraps every few minutes so that the shaders' sines keep their precision.
+    const float time = static_cast<float>(std::fmod(clock, 600.0));
+    look.shafts = {w.shafts, time, 0, 0};
+    look.depth = {w.surfaceHeight, w.floorHeight, w.absorption, w.caustics};
+    const double age = clock - w.waveStart;
+    if (w.waveStart >= 0 && age >= 0 && age < WaterSettings::kWaveSeconds) {
+      const float share = static_cast<float>(age) / WaterSettings::kWaveSeconds;
+      look.wave = {w.waveOrigin, static_cast<float>(age) * WaterSettings::kWaveSpeed};
+      look.waveGlow = 0.6f * std::min(share / kWaveWidth, 1.0f) * (1 - share) * (1 - share);
+    }
+    // The open water level with the eye, which everything fades into towards the horizon.
+    const glm::vec3 horizon = glm::vec3(out_.fogColor) * (1 + look.waveGlow);
+    out_.clearColor = {srgbChannel(horizon.r), srgbChannel(horizon.g), srgbChannel(horizon.b), 1};
+  }
+
   void addQuads(const GameObject& object, glm::vec4 color, uint32_t first, float lift, uint32_t order) {
     const uint32_t count = static_cast<uint32_t>(out_.quads.size()) - first;
     if (count == 0 || color.a <= 0) {
@@ -255,8 +334,18 @@ class SceneReader {
 
 }  // namespace
 
+glm::vec4 linearColor(glm::vec4 srgb) {
+  return {linearChannel(srgb.r), linearChannel(srgb.g), linearChannel(srgb.b), srgb.a};
+}
+
 void SceneFrame::clear() {
   for (auto& list : opaque) list.clear();
+  for (auto& list : opaqueCaustic) list.clear();
+  for (auto& list : opaqueTextured) list.clear();
+  for (auto& list : veils) list.clear();
+  for (auto& list : veilsTextured) list.clear();
+  creatures.clear();
+  creatureOutlines.clear();
   for (auto& list : outlines) list.clear();
   transparentShapes.clear();
   sprites.clear();
@@ -278,7 +367,11 @@ void readScene(World& world, const FontAtlas& font, float aspect, SceneFrame& ou
     ++order;
     if (!c->isActiveAndEnabled()) continue;
     if (auto* r = dynamic_cast<Renderer*>(c)) {
-      if (!isElementLook(r->object())) reader.renderer(*r, order);
+      if (isElementLook(r->object())) continue;
+      if (const CreatureShape* body = r->object().get<CreatureShape>())
+        reader.creature(*r, *body);
+      else
+        reader.renderer(*r, order);
     } else if (auto* t = dynamic_cast<Text*>(c)) {
       reader.text(t->object(), t->text, {1, 1, 1, 1}, order);
     } else if (auto* t3 = dynamic_cast<Text3D*>(c)) {

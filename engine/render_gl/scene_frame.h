@@ -7,7 +7,10 @@
 //   - A Renderer (shown while it is active and enabled) draws its shape once per material.
 //     "_Color" makes an opaque, lit surface of that colour; "_TintColor" a transparent, unlit one
 //     (tint × "_Color"); "_OutlineColor" an outline around the shape; a material with none of
-//     them a plain white surface. "_MainTex" lays the pattern texture over the surface, moved by
+//     them a plain white surface. "_WaterTint" is a tint over the water itself, for what only
+//     water lies behind (the sea's surface seen from below): it blends with the water's colour
+//     along the view instead of with the picture, so it draws with the opaque shapes, at the
+//     price of a blend it does not need. "_MainTex" lays the pattern texture over the surface, moved by
 //     its offset (in texture repeats). A renderer without materials draws white.
 //   - Text and Text3D write their text in their object's x-y plane, centred on the object, read
 //     from the side their forward axis points away from; one em is one unit of the object.
@@ -18,9 +21,12 @@
 //   - On an object with a text, an image or a particle system, a Renderer is that element's
 //     look rather than a shape of its own: its first material's "_Color" × "_TintColor" colours
 //     it, and its size gives the rectangle of an image (x, y) and the particles' width (x).
+//   - A Renderer beside a CreatureShape draws that creature's mesh instead of its shape, in its
+//     materials' colours (opaque, lit) and outlines.
 //   - The main camera looks from its object along +z; the scene fog (exponential squared)
 //     blends shapes and particles towards its colour with distance, and the background is the
-//     fog colour while there is fog.
+//     fog colour while there is fog. Under water (render_settings.h) the water's own colour,
+//     shafts and far fade take the fog's place.
 //   - Opaque shapes first, batched by shape; then everything transparent (tinted shapes,
 //     particles, images, texts) from back to front. Flat things (quads, planes, panel-thin
 //     boxes, texts, images) sort by their distance along their normal, so a text always comes
@@ -28,6 +34,9 @@
 //   - Texts and images under the main camera are its heads-up display: drawn last, back to front
 //     among themselves, over the whole scene (a blaster or a creature nearer than the HUD does
 //     not hide it). Shapes and particles under the camera stay in the scene.
+//   - Shapes and particles are lit and fogged in linear light: the frame holds their colours
+//     linear (texts' and images' as the scene gives them, for the renderer to turn linear where
+//     its framebuffer stores sRGB).
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -35,6 +44,7 @@
 #include <glm/mat4x4.hpp>
 
 #include "engine/core/math.h"
+#include "engine/render/creature_shape.h"
 #include "engine/render_gl/font_atlas.h"
 #include "engine/render_gl/shape_mesh.h"
 
@@ -47,10 +57,26 @@ inline constexpr Color kClearColor{0.02f, 0.07f, 0.13f, 1};
 
 // One shape drawn with one material: the layout of the GPU's per-instance data.
 struct ShapeInstance {
-  static constexpr float kTextured = 1, kUnlit = 2;  // flags, added up in params.z
   glm::mat4 model;
-  glm::vec4 color;
-  glm::vec4 params;  // texture offset x, y (repeats); flags; outline width (scene units)
+  glm::vec4 color;   // linear
+  glm::vec4 params;  // texture offset x, y (repeats) or swim phase (radians), amplitude; 0; outline width (scene units)
+};
+
+// A creature's mesh drawn with one material: `model` takes the mesh's own frame into the world.
+struct CreatureDraw {
+  const CreatureShape* body;  // which mesh and how it swims; valid until the world next steps
+  ShapeInstance instance;
+  bool caustics = false;  // near enough the floor for them
+};
+
+// How the water looks this frame: the uniforms of the water in the shaders.
+struct WaterLook {
+  glm::vec2 shade{1, 1};        // the water's brightness looking down, looking up
+  glm::vec2 fade{1e30f, 1e30f};  // scene units: the far fade's start and end
+  glm::vec4 shafts{0, 0, 0, 0};  // brightness, time (s)
+  glm::vec4 wave{0, 0, 0, -1};   // origin, radius (negative: none)
+  float waveGlow = 0;
+  glm::vec4 depth{0, 0, 0, 0};   // surface height, floor height, absorption, caustics
 };
 
 struct Sprite {
@@ -71,6 +97,7 @@ struct TransparentDraw {
   Kind kind = Kind::Shapes;
   Shape shape = Shape::Box;      // Shapes
   uint32_t first = 0, count = 0;  // Shapes: into transparentShapes; Sprites: into sprites; Quads: the batch
+  bool textured = false;         // Shapes
 };
 
 struct SceneFrame {
@@ -78,11 +105,18 @@ struct SceneFrame {
   glm::mat4 view{1}, projection{1};
   Vec3 eye{0, 0, 0};
   glm::vec4 clearColor{0, 0, 0, 1};
-  glm::vec4 fogColor{0, 0, 0, 1};
+  glm::vec4 fogColor{0, 0, 0, 1};  // linear
   float fogDensity = 0;  // per scene unit; 0 without fog
+  bool underWater = false;
+  WaterLook water;
 
-  std::array<std::vector<ShapeInstance>, kShapeCount> opaque;    // by shape
-  std::array<std::vector<ShapeInstance>, kShapeCount> outlines;  // by shape
+  std::array<std::vector<ShapeInstance>, kShapeCount> opaque;          // by shape, untextured
+  std::array<std::vector<ShapeInstance>, kShapeCount> opaqueCaustic;   // by shape, near the floor
+  std::array<std::vector<ShapeInstance>, kShapeCount> opaqueTextured;  // by shape
+  std::array<std::vector<ShapeInstance>, kShapeCount> veils;           // by shape, "_WaterTint", untextured
+  std::array<std::vector<ShapeInstance>, kShapeCount> veilsTextured;   // by shape
+  std::array<std::vector<ShapeInstance>, kShapeCount> outlines;        // by shape
+  std::vector<CreatureDraw> creatures, creatureOutlines;
   std::vector<ShapeInstance> transparentShapes;                  // in drawing order
   std::vector<Sprite> sprites;
   std::vector<GlyphQuad> quads;
@@ -104,6 +138,9 @@ struct SceneFrame {
   std::vector<Pending> pending;
   std::vector<ShapeInstance> pendingShapes;
 };
+
+// sRGB-encoded colour to linear light (alpha as it is).
+glm::vec4 linearColor(glm::vec4 srgb);
 
 // Reads what the world shows through its main camera, for a picture of `aspect` (width / height).
 void readScene(World& world, const FontAtlas& font, float aspect, SceneFrame& out);

@@ -1,98 +1,208 @@
 #pragma once
-// The GLSL 3.30 core sources of the renderer's three programs: lit or tinted shapes (and their
-// outlines), camera-facing particle sprites, and text and image rectangles.
+// The GLSL 3.30 core sources of the renderer's programs, each without its version line, which the
+// renderer puts first with the switches the program is built with: shapes (lit or tinted, with or
+// without the pattern texture or the caustics, and their outlines), camera-facing particle
+// sprites, and text and image rectangles.
+//
+// Colours are lit and fogged in linear light and written out sRGB-encoded; the frame turns
+// material colours linear before they reach the GPU (scene_frame.h). llvmpipe runs every
+// fragment on the CPU, so each program carries only what its draws need: the shape fragment
+// source is compiled once per variant (kShapeVariants) rather than branching per pixel.
 namespace tf::shaders {
 
-// Fog shared by shapes and sprites: exponential squared in the distance from the eye.
-#define TF_FOG_GLSL                                                   \
-  "uniform vec4 uFogColor;\n"                                         \
-  "uniform float uFogDensity;\n"                                      \
-  "vec3 fogged(vec3 color, float distance) {\n"                       \
-  "  float d = uFogDensity * distance;\n"                             \
-  "  return mix(uFogColor.rgb, color, exp(-d * d));\n"                \
+// The water (render_settings.h) as the shapes, the sprites and the background all see it, so
+// that whatever fades into the distance meets the background without a seam. Without water the
+// uniforms make it the plain fog: one colour, no shafts, no far fade. The fog and the light are
+// worked out per vertex (the big planes are meshed finely enough for it), leaving each pixel
+// little more than a blend.
+#define TF_WATER_GLSL                                                                          \
+  "uniform vec4 uFogColor;\n"  /* linear */                                                    \
+  "uniform float uFogDensity;\n"                                                               \
+  "uniform vec2 uShade;\n"     /* the water's brightness looking straight down, straight up */ \
+  /* Level with the eye the water is the fog colour itself, which the picture is cleared to: */ \
+  /* whatever fades away towards the horizon meets it without a seam. */                      \
+  "uniform vec2 uFade;\n"      /* scene units: the far fade starts, and is complete */         \
+  "uniform vec4 uShafts;\n"    /* brightness, time (s), 0, 0 */                                \
+  "uniform vec4 uWave;\n"      /* origin, radius (scene units; negative: none) */              \
+  "uniform float uWaveGlow;\n" /* the wave's light in the open water, 0..1 */                  \
+  "vec3 waterAlong(vec3 dir) {\n"                                                              \
+  "  float shade = 1.0 + (uShade.y - 1.0) * smoothstep(0.3, 0.95, dir.y)\n"                     \
+  "                    + (uShade.x - 1.0) * smoothstep(0.3, 0.95, -dir.y);\n"                   \
+  "  vec3 c = uFogColor.rgb * shade;\n"                                                        \
+  "  vec2 p = dir.xz / max(dir.y, 0.2);\n"                                                     \
+  "  float t = uShafts.y;\n"                                                                   \
+  "  float s = 0.5 + 0.5 * sin(p.x * 4.0 + sin(p.y * 2.5 + t * 0.37) * 1.5 + t * 0.21);\n"     \
+  "  s *= s; s *= s; s *= s;\n"                                                                \
+  "  return c + uFogColor.rgb * (uShafts.x * s * smoothstep(0.3, 0.75, dir.y) + uWaveGlow);\n" \
+  "}\n"                                                                                        \
+  /* How much of a colour at `world` survives the water to the eye (0..1). */                  \
+  "float keptThrough(float d) {\n"                                                             \
+  "  float f = uFogDensity * d;\n"                                                             \
+  "  return exp(-f * f) * (1.0 - smoothstep(uFade.x, uFade.y, d));\n"                          \
   "}\n"
 
-inline constexpr const char* kShapeVertex = R"(#version 330 core
+// sRGB encoding of linear light. Where the framebuffer stores sRGB the rasteriser encodes on
+// the way out (and blends in linear light), far cheaper than any shader math on a software
+// rasteriser; elsewhere ENCODE_IN_SHADER does it here, to within half a step of 8 bits, from
+// square roots alone.
+#define TF_ENCODE_GLSL                                                                  \
+  "vec3 encodeSrgb(vec3 c) {\n"                                                         \
+  "#ifdef ENCODE_IN_SHADER\n"                                                           \
+  "  c = clamp(c, 0.0, 1.0);\n"                                                         \
+  "  vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);\n"                                \
+  "  return clamp(0.662002687 * s1 + 0.684122060 * s2 - 0.323583601 * s3 - 0.0225411470 * c, 0.0, 1.0);\n" \
+  "#else\n"                                                                             \
+  "  return c;\n"                                                                       \
+  "#endif\n"                                                                            \
+  "}\n"
+
+// Creature meshes (creature_mesh.h) lie in their own frame: x to the side, y up, z from tail
+// (-0.5) to head (+0.5), with uv.x the share of the spine from the tail and uv.y the side
+// distance. Their instances carry the swim phase (radians) and amplitude (mesh units) in
+// params.xy; the swim uniforms say how the kind moves. Shapes draw with all swim weights 0.
+//
+// LIT shapes get the key light from the surface (weaker with depth), ambient brighter from
+// above than from the deep, a rim light at their edges, the light wave as it passes and, near
+// the floor, the caustics' share (vCaustic, which the pixel multiplies by the pattern).
+inline constexpr const char* kShapeVertex = TF_WATER_GLSL R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 iModel;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iParams;
+layout(location = 9) in float aPaint;
 uniform mat4 uViewProjection;
 uniform float uOutline;  // 1 in the outline pass: the hull grows by the instance's outline width
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec4 uSwim;      // side wave, up wave (weights), waves along the body, wing flap weight
+uniform float uPulse;    // weight of a bell's pulse
+uniform vec3 uEye;
+uniform float uLit;     // 1 for lit shapes, 0 for tinted ones
+uniform float uVeil;    // 1 for tints over the water ("_WaterTint"): blended with it here, drawn opaque
+uniform vec3 uToLight;  // unit vector towards the key light, the surface
+uniform vec3 uKey;      // the key light at the surface
+uniform vec3 uAmbientUp, uAmbientDown;
+uniform vec3 uRim;
+uniform vec4 uDepth;    // surface height, floor height, absorption per unit, caustic brightness
+uniform vec2 uCausticShift;   // the caustic pattern's drift this frame, in repeats
+uniform float uCausticScale;  // repeats per scene unit
 out vec2 vUv;
-flat out vec4 vColor;
+out vec2 vFloor;         // where on the caustic pattern
+out vec3 vBase;          // what reaches the eye: the water before it, and the surface (untextured)
+out vec3 vSurface;       // the lit surface's share of it, for the pattern to multiply
+out vec3 vCausticColor;  // what the caustics add to it at full pattern
 flat out vec4 vParams;
+flat out float vAlpha;
 void main() {
+  vec3 local = aPosition;
+  float phase = iParams.x, amplitude = iParams.y;
+  float s = aUv.x;
+  // A travelling wave from head to tail, strongest at the tail.
+  float tail = (1.0 - s) * (1.0 - s) + 0.1;
+  float wave = amplitude * tail * sin(phase - 6.2831853 * uSwim.z * s);
+  local.x += uSwim.x * wave;
+  local.y += uSwim.y * wave;
+  // Wings beat up and down, more at the tips, a little later towards the tail.
+  float span = abs(aUv.y) * 2.0;
+  local.y += uSwim.w * amplitude * span * span * sin(phase - 1.5 * s);
+  // A bell opens and closes, its rim most.
+  local.xy *= 1.0 + uPulse * amplitude * (1.0 - s) * sin(phase);
+
   mat3 m = mat3(iModel);
   // The cofactor matrix carries normals through any scale, up to a length normalize() removes.
   mat3 normalMatrix = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
-  vec3 normal = normalize(normalMatrix * aNormal);
-  vec3 world = (iModel * vec4(aPosition, 1.0)).xyz + normal * (uOutline * iParams.w);
-  vWorld = world;
-  vNormal = normal;
+  vec3 n = normalize(normalMatrix * aNormal);
+  vec3 world = (iModel * vec4(local, 1.0)).xyz + n * (uOutline * iParams.w);
+
+  vec3 ray = world - uEye;
+  float d = length(ray);
+  vec3 dir = ray / max(d, 1e-6);
+  float keep = exp(-uDepth.z * max(uDepth.x - world.y, 0.0));  // of the key light, at this depth
+  vec3 ambient = mix(uAmbientDown, uAmbientUp, n.y * 0.5 + 0.5);
+  vec3 light = mix(vec3(1.0), uKey * (keep * max(dot(n, uToLight), 0.0)) + ambient, uLit);
+  float rim = 1.0 - max(dot(n, -dir), 0.0);
+  vec3 glow = uLit * uRim * (rim * rim * rim);
+  if (uWave.w > 0.0) {
+    float band = (distance(world, uWave.xyz) - uWave.w) * 0.02;
+    glow += uLit * uFogColor.rgb * (4.0 * uWaveGlow * exp(-band * band));
+  }
+  float nearFloor = exp(-max(world.y - uDepth.y, 0.0) * 0.004) * max(n.y, 0.0);
+  vec3 albedo = mix(iColor.rgb, vec3(0.01), aPaint);  // the eyes' dark
+  float kept = keptThrough(d) * mix(1.0, iColor.a, uVeil);
+  vSurface = kept * albedo * light;
+  vBase = waterAlong(dir) * (1.0 - kept) + kept * glow;
+#ifndef TEXTURED
+  vBase += vSurface;
+#endif
+  vCausticColor = (uLit * uDepth.w * keep * nearFloor * kept) * albedo;
+  vFloor = world.xz * uCausticScale + uCausticShift;
   vUv = aUv;
-  vColor = iColor;
   vParams = iParams;
+  vAlpha = mix(iColor.a, 1.0, uVeil);
   gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
 
-inline constexpr const char* kShapeFragment = "#version 330 core\n" TF_FOG_GLSL R"(
-in vec3 vWorld;
-in vec3 vNormal;
+// The shape fragment body; a variant prepends LIT, CAUSTICS (for lit shapes near the floor: the
+// pattern costs a texture read on every pixel) and TEXTURED (the pattern, moved by params.xy) to
+// both stages as it needs them.
+inline constexpr const char* kShapeFragment = TF_ENCODE_GLSL R"(
 in vec2 vUv;
-flat in vec4 vColor;
+in vec2 vFloor;
+in vec3 vBase;
+in vec3 vSurface;
+in vec3 vCausticColor;
 flat in vec4 vParams;
-uniform vec3 uEye;
-uniform vec3 uToLight;  // unit vector towards the light
+flat in float vAlpha;
 uniform sampler2D uPattern;
+uniform sampler2D uCaustics;
 out vec4 fragColor;
 void main() {
-  vec4 color = vColor;
-  int flags = int(vParams.z);
-  if ((flags & 1) != 0) color.rgb *= texture(uPattern, vUv + vParams.xy).rgb;
-  if ((flags & 2) == 0) color.rgb *= 0.45 + 0.55 * max(dot(normalize(vNormal), uToLight), 0.0);
-  fragColor = vec4(fogged(color.rgb, distance(vWorld, uEye)), color.a);
+  vec3 color = vBase;
+#ifdef TEXTURED
+  vec3 pattern = texture(uPattern, vUv + vParams.xy).rgb;
+  color += vSurface * pattern * pattern;  // the pattern is stored sRGB-encoded
+#endif
+#ifdef CAUSTICS
+  color += vCausticColor * texture(uCaustics, vFloor).r;
+#endif
+  fragColor = vec4(encodeSrgb(color), vAlpha);
 }
 )";
 
-inline constexpr const char* kSpriteVertex = R"(#version 330 core
+inline constexpr const char* kSpriteVertex = TF_WATER_GLSL TF_ENCODE_GLSL R"(
 layout(location = 0) in vec2 aCorner;  // 0 .. 1
 layout(location = 1) in vec4 iPlace;   // world position, size
 layout(location = 2) in vec4 iColor;
 uniform mat4 uView;
 uniform mat4 uProjection;
+uniform vec3 uEye;
 out vec2 vCorner;
-out vec4 vColor;
-out float vDistance;
+flat out vec4 vColor;  // fogged and encoded: a sprite is small enough to be one colour
 void main() {
   vec4 centre = uView * vec4(iPlace.xyz, 1.0);
   vCorner = aCorner - 0.5;
   vec4 corner = centre + vec4(vCorner * iPlace.w, 0.0, 0.0);
-  vColor = iColor;
-  vDistance = length(centre.xyz);
+  vec3 ray = iPlace.xyz - uEye;
+  float d = length(ray);
+  vColor = vec4(encodeSrgb(mix(waterAlong(ray / max(d, 1e-6)), iColor.rgb, keptThrough(d))), iColor.a);
   gl_Position = uProjection * corner;
 }
 )";
 
-inline constexpr const char* kSpriteFragment = "#version 330 core\n" TF_FOG_GLSL R"(
+inline constexpr const char* kSpriteFragment = R"(
 in vec2 vCorner;
-in vec4 vColor;
-in float vDistance;
+flat in vec4 vColor;
 out vec4 fragColor;
 void main() {
   float r = length(vCorner) * 2.0;
   float alpha = vColor.a * (1.0 - smoothstep(0.5, 1.0, r));
   if (alpha <= 0.0) discard;
-  fragColor = vec4(fogged(vColor.rgb, vDistance), alpha);
+  fragColor = vec4(vColor.rgb, alpha);
 }
 )";
 
-inline constexpr const char* kQuadVertex = R"(#version 330 core
+inline constexpr const char* kQuadVertex = R"(
 layout(location = 0) in vec2 aCorner;  // 0 .. 1
 layout(location = 1) in vec4 iRect;
 layout(location = 2) in vec4 iUv;
@@ -104,7 +214,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kQuadFragment = R"(#version 330 core
+inline constexpr const char* kQuadFragment = TF_ENCODE_GLSL R"(
 in vec2 vUv;
 uniform vec4 uColor;
 uniform sampler2D uAtlas;
@@ -112,10 +222,11 @@ out vec4 fragColor;
 void main() {
   float coverage = texture(uAtlas, vUv).r;
   if (coverage <= 0.0) discard;
-  fragColor = vec4(uColor.rgb, uColor.a * coverage);
+  fragColor = vec4(encodeSrgb(uColor.rgb), uColor.a * coverage);
 }
 )";
 
-#undef TF_FOG_GLSL
+#undef TF_WATER_GLSL
+#undef TF_ENCODE_GLSL
 
 }  // namespace tf::shaders

@@ -8,34 +8,17 @@ namespace {
 
 constexpr int kSegments = 24;  // around the round shapes
 constexpr int kRings = 12;     // from pole to pole of the sphere
+constexpr int kPlaneCells = 32;  // a side of the plane
 constexpr float kPi = glm::pi<float>();
 
-class MeshBuilder {
+// The round shapes, on top of the plain builder.
+class ShapeBuilder : public MeshBuilder {
  public:
-  uint32_t vertex(Vec3 position, Vec3 normal, Vec2 uv) {
-    mesh_.vertices.push_back({position, glm::normalize(normal), uv});
-    return static_cast<uint32_t>(mesh_.vertices.size() - 1);
-  }
-  // A triangle, turned if need be so that it faces the way its vertices' normals point.
-  void triangle(uint32_t a, uint32_t b, uint32_t c) {
-    const auto& v = mesh_.vertices;
-    const Vec3 face = glm::cross(v[b].position - v[a].position, v[c].position - v[a].position);
-    if (glm::dot(face, face) < 1e-14f) return;  // degenerate: a pole's sliver
-    const Vec3 outward = v[a].normal + v[b].normal + v[c].normal;
-    // x right and y up on the screen with z into it: counter-clockwise there means the cross
-    // product points away from the viewer, against the outward normal.
-    if (glm::dot(face, outward) > 0) std::swap(b, c);
-    mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
-  }
-  void quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {  // a b c d around the edge
-    triangle(a, b, c);
-    triangle(a, c, d);
-  }
   // A surface of revolution about y: `profile(t)` gives (radius, y, normal radial part, normal y)
   // for t in 0..1 from bottom to top.
   template <class Profile>
   void revolve(int steps, Profile profile, float v0, float v1) {
-    const uint32_t first = static_cast<uint32_t>(mesh_.vertices.size());
+    const uint32_t first = static_cast<uint32_t>(mesh().vertices.size());
     for (int i = 0; i <= steps; ++i) {
       const float t = static_cast<float>(i) / static_cast<float>(steps);
       const glm::vec4 p = profile(t);
@@ -65,6 +48,21 @@ class MeshBuilder {
       triangle(centre, p0, p1);
     }
   }
+  // The plane: a square of side 1 in x-z facing up, `cells` × `cells` quads.
+  void grid(int cells) {
+    const uint32_t first = static_cast<uint32_t>(mesh().vertices.size());
+    for (int j = 0; j <= cells; ++j)
+      for (int i = 0; i <= cells; ++i) {
+        const float u = static_cast<float>(i) / static_cast<float>(cells), v = static_cast<float>(j) / static_cast<float>(cells);
+        vertex({u - 0.5f, 0, v - 0.5f}, kUp, {u, v});
+      }
+    const uint32_t row = static_cast<uint32_t>(cells) + 1;
+    for (uint32_t j = 0; j < static_cast<uint32_t>(cells); ++j)
+      for (uint32_t i = 0; i < static_cast<uint32_t>(cells); ++i) {
+        const uint32_t a = first + j * row + i;
+        quad(a, a + 1, a + 1 + row, a + row);
+      }
+  }
   // A square face of side 1 centred at `normal` × 0.5 (or at the origin for `offset` 0).
   void face(Vec3 normal, Vec3 uAxis, Vec3 vAxis, float offset) {
     const Vec3 c = normal * offset;
@@ -74,10 +72,6 @@ class MeshBuilder {
     const uint32_t e = vertex(c - 0.5f * uAxis + 0.5f * vAxis, normal, {0, 1});
     quad(a, b, d, e);
   }
-  MeshData take() { return std::move(mesh_); }
-
- private:
-  MeshData mesh_;
 };
 
 // Half-ellipsoid cap: radius 0.5, height h, its flat side at y = base, bulging along `up` (±1).
@@ -89,8 +83,38 @@ glm::vec4 capProfile(float t, float base, float h, float up) {
 
 }  // namespace
 
+uint32_t MeshBuilder::vertex(Vec3 position, Vec3 normal, Vec2 uv, float paint) {
+  mesh_.vertices.push_back({position, glm::normalize(normal), uv, paint});
+  return static_cast<uint32_t>(mesh_.vertices.size() - 1);
+}
+
+void MeshBuilder::triangle(uint32_t a, uint32_t b, uint32_t c) {
+  const auto& v = mesh_.vertices;
+  const Vec3 face = glm::cross(v[b].position - v[a].position, v[c].position - v[a].position);
+  if (glm::dot(face, face) < 1e-14f) return;  // degenerate: a pole's sliver
+  const Vec3 outward = v[a].normal + v[b].normal + v[c].normal;
+  // x right and y up on the screen with z into it: counter-clockwise there means the cross
+  // product points away from the viewer, against the outward normal.
+  if (glm::dot(face, outward) > 0) std::swap(b, c);
+  mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
+}
+
+void MeshBuilder::quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+  triangle(a, b, c);
+  triangle(a, c, d);
+}
+
+void MeshBuilder::sheet(Vec3 a, Vec3 b, Vec3 c, Vec2 uvA, Vec2 uvB, Vec2 uvC) {
+  const Vec3 face = glm::cross(b - a, c - a);
+  if (glm::dot(face, face) < 1e-14f) return;
+  for (const float side : {1.0f, -1.0f}) {
+    const Vec3 n = side * face;
+    triangle(vertex(a, n, uvA), vertex(b, n, uvB), vertex(c, n, uvC));
+  }
+}
+
 MeshData makeShapeMesh(Shape shape) {
-  MeshBuilder b;
+  ShapeBuilder b;
   switch (shape) {
     case Shape::Sphere:
       b.revolve(kRings, [](float t) {
@@ -120,8 +144,8 @@ MeshData makeShapeMesh(Shape shape) {
       b.disc(0.5f, 1);
       b.disc(-0.5f, -1);
       break;
-    case Shape::Plane:
-      b.face(kUp, kRight, kForward, 0);
+    case Shape::Plane:  // finely meshed: the light and the fog are worked out per vertex
+      b.grid(kPlaneCells);
       break;
     case Shape::Quad:
       b.face(-kForward, kRight, kUp, 0);

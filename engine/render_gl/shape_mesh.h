@@ -17,11 +17,28 @@ struct MeshVertex {
   Vec3 position;
   Vec3 normal;  // outward, unit length
   Vec2 uv;
+  float paint = 0;  // 0 the material's colour, 1 an eye's dark
 };
 
 struct MeshData {
   std::vector<MeshVertex> vertices;
   std::vector<uint32_t> indices;  // triangles
+};
+
+// Builds a mesh a vertex and a triangle at a time.
+class MeshBuilder {
+ public:
+  uint32_t vertex(Vec3 position, Vec3 normal, Vec2 uv, float paint = 0);
+  // A triangle, turned if need be so that it faces the way its vertices' normals point.
+  void triangle(uint32_t a, uint32_t b, uint32_t c);
+  void quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d);  // a b c d around the edge
+  // A thin sheet seen from both sides: the triangle twice, with opposite normals.
+  void sheet(Vec3 a, Vec3 b, Vec3 c, Vec2 uvA, Vec2 uvB, Vec2 uvC);
+  MeshData take() { return std::move(mesh_); }
+  const MeshData& mesh() const { return mesh_; }
+
+ private:
+  MeshData mesh_;
 };
 
 MeshData makeShapeMesh(Shape shape);

@@ -43,7 +43,7 @@ TEST_F(Picture, DenserFogMovesAFarObjectTowardsTheFogColour) {
   shape("Far", Shape::Box, {0, 0, 40}, {material("White", {{"_Color", kWhite}})}, {10, 10, 1});
   settings().fog = {true, fog, 0};
   int previous = 1000;
-  for (float density : {0.0f, 0.01f, 0.02f, 0.05f}) {
+  for (float density : {0.0f, 0.01f, 0.02f, 0.05f, 0.08f}) {
     settings().fog.density = density;
     render();
     const int fromFog = difference(pixelAt({0, 0, 39.5f}), bytes(fog));
@@ -51,7 +51,9 @@ TEST_F(Picture, DenserFogMovesAFarObjectTowardsTheFogColour) {
     previous = fromFog;
     EXPECT_LE(difference(last->at(0, 0), bytes(fog)), 1) << "the background is the fog colour";
   }
-  EXPECT_LE(previous, 10) << "at 0.05 per unit, 40 units away is all but fog";
+  // Fog mixes in linear light, where the last percent of a white wall still shows: at 0.08 per
+  // unit (exp(-10) of it left) it is gone.
+  EXPECT_LE(previous, 10) << "at 0.08 per unit, 40 units away is all but fog";
 
   settings().fog.enabled = false;  // switched off, the density no longer counts
   render();
