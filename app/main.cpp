@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     if (!summary.startError.empty() && line.modeAskedBy.empty()) {
       std::cerr << "tidefire: " << summary.startError << "; playing without the headset\n";
       line.mode = tf::GameWindow::displayAvailable() ? tf::PlayMode::Window : tf::PlayMode::Headless;
-      if (line.mode == tf::PlayMode::Headless) options.matches = 1;
+      if (line.mode == tf::PlayMode::Headless && options.matches == 0) options.matches = 1;  // headless plays one unless told
       summary = {};
     }
   }

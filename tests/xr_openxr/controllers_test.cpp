@@ -1,8 +1,11 @@
 // The controllers and the head through the runtime: triggers fire and pulse the right hand, the
 // aim pose carries the hand and its laser pointer, and the headset coming off freezes the game.
+#include <utility>
+
 #include <glm/gtx/quaternion.hpp>
 
 #include "engine/core/world.h"
+#include "match/in_zone_spawn.h"
 #include "tests/xr_openxr/headset_fixture.h"
 
 namespace tf {
@@ -64,6 +67,30 @@ TEST(HeadsetControllers, TheAimPoseCarriesTheHandAndItsPointerClicksStart) {
   EXPECT_NEAR(handSeen.z, hand.z, 1e-4f);
   EXPECT_EQ(scene, 1) << "the game scene opened";
   EXPECT_FALSE(run.eventsOf("scene-load").empty());
+}
+
+TEST(HeadsetControllers, AMatchFromTheMenuToTheGameOverPanel) {
+  HeadsetRun run;
+  const Vec3 hand{0.3f, 1.2f, 0.4f}, startButton{0.45f, 1.8f, 3};
+  run.at(5)["inputs"][kRightAim] = aimAt(hand, startButton);
+  run.at(30)["inputs"][kRightTrigger] = 1.0;
+  run.at(40)["inputs"][kRightTrigger] = 0.0;
+  run.at(700)["exit"] = true;
+  bool matchOver = false, panelShown = false, shortened = false;
+  run.eachFrame = [&](World& world) {
+    GameObject* anchor = world.findPath("/Player/CenterEyeAnchor");
+    InZoneSpawn* match = anchor ? anchor->get<InZoneSpawn>() : nullptr;
+    if (!match) return;
+    if (!std::exchange(shortened, true)) match->MaxEnergyTime = match->EnergyTime = 3;  // s: a short match, no kills
+    matchOver = matchOver || match->game_over;
+    const GameObject* panel = world.findPath("/Player/PausePanel");
+    panelShown = panelShown || (match->game_over && panel && panel->activeInHierarchy());
+  };
+  run.play();
+  ASSERT_EQ(run.summary.startError, "");
+  EXPECT_TRUE(matchOver);
+  EXPECT_TRUE(panelShown) << "the game-over panel with its buttons for the laser pointers";
+  EXPECT_EQ(run.summary.matches.size(), 1u);
 }
 
 TEST(HeadsetControllers, TheHeadFollowsTheViewAboveTheFloorOrAStandingEyeHeightAboveTheStart) {
