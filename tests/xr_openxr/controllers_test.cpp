@@ -5,6 +5,7 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include "engine/core/world.h"
+#include "engine/input/input_state.h"
 #include "match/in_zone_spawn.h"
 #include "tests/xr_openxr/headset_fixture.h"
 
@@ -43,6 +44,29 @@ TEST(HeadsetControllers, ARightTriggerPulledFiresTheRightBlasterAndPulsesThatHan
     EXPECT_NEAR(p["duration"].get<double>(), 0.02, 1e-6);
   }
   EXPECT_EQ(run.eventsOf("haptic").size(), 3u) << "and the engine tells its watchers of each";
+}
+
+TEST(HeadsetControllers, TheStartBackAndAButtonsReachTheGame) {
+  struct Case {
+    const char* input;  // on the emulated Touch controllers
+    bool (*held)(const InputState&);
+  } cases[] = {
+      {"/user/hand/left/input/menu/click", [](const InputState& i) { return i.held(ControllerButton::Start); }},
+      {"/user/hand/right/input/b/click", [](const InputState& i) { return i.held(ControllerButton::Back); }},
+      {"/user/hand/right/input/a/click", [](const InputState& i) { return i.keyHeld(Key::A); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    HeadsetRun run;
+    run.at(10)["inputs"][c.input] = true;
+    run.at(20)["inputs"][c.input] = false;
+    run.at(30)["exit"] = true;
+    int heldFrames = 0;
+    run.eachFrame = [&](World& world) { heldFrames += c.held(InputState::of(world)); };
+    run.play();
+    ASSERT_EQ(run.summary.startError, "");
+    EXPECT_EQ(heldFrames, 10);
+  }
 }
 
 TEST(HeadsetControllers, TheAimPoseCarriesTheHandAndItsPointerClicksStart) {

@@ -27,6 +27,11 @@ TEST(HeadsetSession, RunsFromTheMenuToTheRuntimesExitAndQuitsAsThePlayerDoes) {
   EXPECT_EQ(session, (std::vector<std::string>{"create", "begin", "end", "destroy"}));
   EXPECT_EQ(run.with("session").front()["binding"], "egl");
 
+  std::vector<std::string> profiles;
+  for (const Json& r : run.with("bindings")) profiles.push_back(r["bindings"]);
+  EXPECT_EQ(profiles.size(), 7u) << "the simple controller and every motion controller of core OpenXR";
+  EXPECT_EQ(run.with("format").front()["format"], 0x8C43) << "sRGB colour images where offered";
+
   const std::vector<Json> frames = run.with("submitted");
   ASSERT_GE(frames.size(), 119u) << "a frame submitted for every frame waited for";
   EXPECT_EQ(frames.front()["submitted"], 1) << "one projection layer";
