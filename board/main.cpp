@@ -45,6 +45,22 @@ T whole(const std::string& flag, const std::string& text, T low, T high) {
   return n;
 }
 
+// Walks the options of a command: each name, and the value after it where it takes one.
+class Options {
+ public:
+  explicit Options(const std::vector<std::string>& args) : args_(args) {}
+  bool next() { return ++at_ < args_.size(); }
+  const std::string& name() const { return args_[at_]; }
+  const std::string& value() {
+    if (at_ + 1 >= args_.size()) throw UsageError(name() + " expects a value");
+    return args_[++at_];
+  }
+
+ private:
+  const std::vector<std::string>& args_;
+  size_t at_ = static_cast<size_t>(-1);
+};
+
 // The game beside this executable.
 std::string gameBeside() {
   std::error_code ec;
@@ -65,12 +81,9 @@ sigset_t stopSignals() {
 int serve(const std::vector<std::string>& args) {
   ServerSettings s;
   RedisAddress redis;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError(a + " expects a value");
-      return args[++i];
-    };
+  for (Options o(args); o.next();) {
+    const std::string& a = o.name();
+    auto value = [&o]() -> const std::string& { return o.value(); };
     if (a == "--listen") {
       const std::string& v = value();
       const size_t colon = v.rfind(':');
@@ -136,12 +149,9 @@ int worker(const std::vector<std::string>& args) {
   gethostname(host, sizeof host);
   s.name = std::string(host) + "-" + std::to_string(getpid());
   RedisAddress redis;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError(a + " expects a value");
-      return args[++i];
-    };
+  for (Options o(args); o.next();) {
+    const std::string& a = o.name();
+    auto value = [&o]() -> const std::string& { return o.value(); };
     if (a == "--redis") {
       if (!parseRedisAddress(value(), redis)) throw UsageError("--redis expects HOST:PORT");
     } else if (a == "--game") {

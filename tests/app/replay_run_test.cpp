@@ -6,6 +6,7 @@
 #include "app/build_id.h"
 #include "app/game.h"
 #include "app/replay_command.h"
+#include "tests/app/quick_match.h"
 #include "tests/online/temp_folder.h"
 
 namespace tf {
@@ -13,10 +14,7 @@ namespace {
 
 TEST(ReplayRun, ARecordedQuickMatchPlaysAgainToItsScoreAndForgedInputDoesNot) {
   TempFolder folder;
-  GameOptions options;
-  options.quick = true;
-  options.seed = 11;
-  options.dataDir = folder / "data";
+  GameOptions options = quickMatch(folder, 11);
   options.recordFile = folder / "match.replay";
   std::ostringstream progress;
   const GameSummary summary = playHeadless(options, progress);

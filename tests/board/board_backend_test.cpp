@@ -15,6 +15,7 @@
 #include "engine/online/board_account.h"
 #include "engine/settings/settings.h"
 #include "tests/board/board_fixture.h"
+#include "tests/app/quick_match.h"
 #include "tests/online/temp_folder.h"
 
 namespace tf::testing {
@@ -44,10 +45,7 @@ TEST(BoardBackend, AQuickMatchPostsItsVerifiedScoreAndTheNextMenuShowsIt) {
   std::thread checking([&] { worker.run(stop); });
 
   TempFolder folder;
-  GameOptions options;
-  options.quick = true;
-  options.seed = 31;
-  options.dataDir = folder / "data";
+  GameOptions options = quickMatch(folder, 31);
   options.userName = "diver";
   options.boardUrl = server.url();
   std::ostringstream progress;
@@ -96,10 +94,7 @@ TEST(BoardBackend, AQuickMatchPostsItsVerifiedScoreAndTheNextMenuShowsIt) {
 
 TEST(BoardBackend, AServerThatIsNotThereCostsOneLogLineAndTheGameGoesOn) {
   TempFolder folder;
-  GameOptions options;
-  options.quick = true;
-  options.seed = 33;
-  options.dataDir = folder / "data";
+  GameOptions options = quickMatch(folder, 33);
   options.boardUrl = "http://127.0.0.1:" + std::to_string(freeLocalPort());
   std::ostringstream progress;
   const GameSummary summary = playHeadless(options, progress);

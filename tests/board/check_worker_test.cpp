@@ -10,6 +10,7 @@
 #include "board/check_worker.h"
 #include "engine/online/board_online_backend.h"
 #include "tests/board/board_fixture.h"
+#include "tests/app/quick_match.h"
 #include "tests/online/temp_folder.h"
 
 namespace tf::testing {
@@ -23,10 +24,7 @@ struct RecordedMatch {
 const RecordedMatch& recordedMatch() {
   static const RecordedMatch match = [] {
     TempFolder folder;
-    GameOptions options;
-    options.quick = true;
-    options.seed = 21;
-    options.dataDir = folder / "data";
+    GameOptions options = quickMatch(folder, 21);
     options.recordFile = folder / "match.replay";
     std::ostringstream progress;
     const GameSummary summary = playHeadless(options, progress);
