@@ -36,6 +36,16 @@ TEST(ReplayRun, ARecordedQuickMatchPlaysAgainToItsScoreAndForgedInputDoesNot) {
   for (size_t f = 1000; f < replay.frames.size(); ++f) replay.frames[f].input.indexTrigger[0] =
       replay.frames[f].input.indexTrigger[1] = 0;
   EXPECT_NE(playReplay(replay).score, summary.matches[0].score);
+
+  // `tidefire replay FILE`: 0 for the recorded run, 1 for one that ends otherwise, 2 for another build's.
+  EXPECT_EQ(replayCommand({options.recordFile}), 0);
+  const std::string forged = folder / "forged.replay";
+  writeReplayFile(forged, replay);
+  EXPECT_EQ(replayCommand({forged}), 1);
+  replay.buildId = "0000000";
+  writeReplayFile(forged, replay);
+  EXPECT_EQ(replayCommand({forged}), 2);
+  EXPECT_EQ(replayCommand({folder / "missing.replay"}), 2);
 }
 
 }  // namespace
