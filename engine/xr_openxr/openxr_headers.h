@@ -23,7 +23,6 @@ extern "C" {
 // ---- XR_EXT_user_presence -------------------------------------------------------------------
 #ifndef XR_EXT_user_presence
 #define XR_EXT_user_presence 1
-#define XR_EXT_user_presence_SPEC_VERSION 1
 #define XR_EXT_USER_PRESENCE_EXTENSION_NAME "XR_EXT_user_presence"
 inline constexpr XrStructureType XR_TYPE_EVENT_DATA_USER_PRESENCE_CHANGED_EXT = static_cast<XrStructureType>(1000470000);
 inline constexpr XrStructureType XR_TYPE_SYSTEM_USER_PRESENCE_PROPERTIES_EXT = static_cast<XrStructureType>(1000470001);

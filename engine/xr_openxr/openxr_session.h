@@ -80,9 +80,6 @@ class OpenXrSession {
   void pollHeadset(HeadsetFrame& frame);
   void setFoveation(FoveationLevel level, bool dynamic);
 
-  const std::string& runtimeName() const { return runtimeName_; }
-  bool sessionRunning() const { return running_; }
-
  private:
   struct Eye {
     XrSwapchain color = XR_NULL_HANDLE, depth = XR_NULL_HANDLE;
