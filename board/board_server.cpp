@@ -29,7 +29,16 @@ struct Refusal {
 
 void reply(httplib::Response& res, int status, const Json& body) {
   res.status = status;
-  res.set_content(body.dump(), "application/json");
+  // A name from the path may not be UTF-8: it is shown with U+FFFD in place of what is not.
+  res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+}
+
+// The path as the log shows it: printable ASCII, the rest as '?'.
+std::string printable(const std::string& text) {
+  std::string out = text.substr(0, 200);
+  for (char& c : out)
+    if (c < 0x20 || c > 0x7E) c = '?';
+  return out;
 }
 
 Json entryJson(const Entry& e) {
@@ -183,7 +192,7 @@ void BoardServer::routes() {
         logLine(std::string("redis: ") + e.what());
         reply(res, 503, {{"error", "the board's database is not reachable; try again later"}});
       } catch (const std::exception& e) {
-        logLine(std::string("error: ") + req.method + " " + req.path + ": " + e.what());
+        logLine(std::string("error: ") + req.method + " " + printable(req.path) + ": " + e.what());
         reply(res, 500, {{"error", "the board failed to answer"}});
       }
     };

@@ -26,18 +26,39 @@ bool boardName(const std::string& name) {
   });
 }
 
-// The answer's JSON body when the server did what was asked.
-Json accepted(const httplib::Result& r, const std::string& url) {
+constexpr size_t kMaxAnswerBytes = 1 << 20;  // far beyond any answer of the server's
+
+// One request and its answer's JSON body, when the server did what was asked. The body is read
+// up to kMaxAnswerBytes: a server that sends more is refused rather than let fill the memory.
+Json exchange(httplib::Client& http, const std::string& url, const char* method, const std::string& path,
+              httplib::Headers headers = {}, std::string body = {}) {
+  httplib::Request req;
+  req.method = method;
+  req.path = path;
+  req.headers = std::move(headers);
+  if (!body.empty()) {
+    req.body = std::move(body);
+    req.set_header("Content-Type", "application/json");
+  }
+  std::string answer;
+  bool tooLong = false;
+  req.content_receiver = [&](const char* data, size_t length, uint64_t, uint64_t) {
+    if (answer.size() + length > kMaxAnswerBytes) return tooLong = true, false;
+    answer.append(data, length);
+    return true;
+  };
+  const httplib::Result r = http.send(req);
+  if (tooLong) throw ServerTrouble("the score server " + url + " answered more than " + std::to_string(kMaxAnswerBytes) + " bytes");
   if (!r) throw ServerTrouble("the score server " + url + " cannot be reached (" + httplib::to_string(r.error()) + " error)");
-  Json body = Json::parse(r->body, nullptr, false);
+  Json parsed = Json::parse(answer, nullptr, false);
   if (r->status < 200 || r->status > 299) {
-    const std::string why = body.is_object() && body.contains("error") && body["error"].is_string()
-                                ? body["error"].get<std::string>()
+    const std::string why = parsed.is_object() && parsed.contains("error") && parsed["error"].is_string()
+                                ? parsed["error"].get<std::string>()
                                 : "HTTP " + std::to_string(r->status);
     throw ServerTrouble("the score server " + url + " refused: " + why);
   }
-  if (!body.is_object()) throw ServerTrouble("the score server " + url + " answered something that is not JSON");
-  return body;
+  if (!parsed.is_object()) throw ServerTrouble("the score server " + url + " answered something that is not JSON");
+  return parsed;
 }
 
 }  // namespace
@@ -91,7 +112,7 @@ const BoardAccount& BoardOnlineBackend::account() {
   account_ = accounts_.find(settings_.url);
   if (account_) return *account_;
   const std::string name = settings_.userName.empty() ? loginName() : settings_.userName;
-  const Json body = accepted(http_->Post("/v1/players", Json{{"name", name}}.dump(), "application/json"), settings_.url);
+  const Json body = exchange(*http_, settings_.url, "POST", "/v1/players", {}, Json{{"name", name}}.dump());
   if (!body.contains("id") || !body["id"].is_number_unsigned() || !body.contains("token") || !body["token"].is_string())
     throw ServerTrouble("the score server " + settings_.url + " answered a registration without an id and token");
   account_ = BoardAccount{body["id"].get<uint64_t>(), name, body["token"].get<std::string>()};
@@ -134,7 +155,7 @@ OnlineAnswer BoardOnlineBackend::answer(const OnlineRequest& r) {
         if (r.maxEntries <= 0) return a;
         const std::string path =
             "/v1/boards/" + r.leaderboard + "/top?count=" + std::to_string(std::min(r.maxEntries, kMaxRead));
-        const Json body = accepted(http_->Get(path.c_str()), settings_.url);
+        const Json body = exchange(*http_, settings_.url, "GET", path);
         for (const Json& e : body.value("entries", Json::array())) {
           LeaderboardEntry entry;
           entry.rank = e.value("rank", 0);
@@ -149,9 +170,8 @@ OnlineAnswer BoardOnlineBackend::answer(const OnlineRequest& r) {
         const BoardAccount& me = account();
         Json body = {{"player", me.id}, {"score", r.score}, {"force", r.forceUpdate}};
         if (replay) body["replay"] = base64(replay());
-        const httplib::Headers headers = {{"Authorization", "Bearer " + me.token}};
-        accepted(http_->Post(("/v1/boards/" + r.leaderboard + "/scores").c_str(), headers, body.dump(), "application/json"),
-                 settings_.url);
+        exchange(*http_, settings_.url, "POST", "/v1/boards/" + r.leaderboard + "/scores",
+                 {{"Authorization", "Bearer " + me.token}}, body.dump());
         break;
       }
     }

@@ -154,6 +154,7 @@ TEST_F(BoardApi, EveryBadWriteIsRefusedWithItsReasonAndChangesNothing) {
       {"replay not base64", scores, R"({"player": )" + id + R"(, "score": 900, "replay": "**"})", ana.token, 400},
       {"unknown field", scores, R"({"player": )" + id + R"(, "score": 900, "rank": 1})", ana.token, 400},
       {"unknown board", "/v1/boards/NO_SUCH/scores", R"({"player": )" + id + R"(, "score": 900})", ana.token, 404},
+      {"board name not UTF-8", "/v1/boards/%FF%FE/scores", R"({"player": )" + id + R"(, "score": 900})", ana.token, 404},
       {"board name with a slash", "/v1/boards/a%2Fb/scores", R"({"player": )" + id + R"(, "score": 900})", ana.token, 404},
       {"no token", scores, R"({"player": )" + id + R"(, "score": 900})", "", 401},
       {"malformed token", scores, R"({"player": )" + id + R"(, "score": 900})", "short", 401},

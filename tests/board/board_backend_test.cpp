@@ -13,6 +13,7 @@
 #include "app/game_log.h"
 #include "board/check_worker.h"
 #include "engine/online/board_account.h"
+#include "engine/online/board_online_backend.h"
 #include "engine/settings/settings.h"
 #include "tests/board/board_fixture.h"
 #include "tests/app/quick_match.h"
@@ -106,6 +107,40 @@ TEST(BoardBackend, AServerThatIsNotThereCostsOneLogLineAndTheGameGoesOn) {
   EXPECT_EQ(countContaining(lines, "cannot be reached"), 1u);
   // Besides it only the leaderboard's own line for a read that fails.
   EXPECT_EQ(countContaining(lines, "warning: "), 1u + countContaining(lines, "warning: Error get lb"));
+}
+
+TEST(BoardBackend, AServerThatAnswersTooMuchIsRefusedNotRead) {
+  httplib::Server flood;
+  flood.Get(R"(/v1/boards/([^/]+)/top)", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(std::string(3 << 20, ' '), "application/json");
+  });
+  const int port = flood.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { flood.listen_after_bind(); });
+  TempFolder folder;
+  std::vector<std::string> lines;
+  {
+    BoardOnlineSettings settings;
+    settings.url = "http://127.0.0.1:" + std::to_string(port);
+    settings.accountsPath = folder / BoardAccounts::kFileName;
+    settings.log = [&](const std::string& line) { lines.push_back(line); };
+    settings.answerInNextFrame = true;
+    BoardOnlineBackend backend(settings);
+    OnlineRequest read;
+    read.ticket = 1;
+    read.kind = OnlineRequestKind::ReadEntries;
+    read.leaderboard = "HIGHEST_MATCH_SCORE";
+    read.maxEntries = 5;
+    backend.submit(read, 0);
+    std::vector<OnlineAnswer> answers;
+    backend.collect(1, answers);
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_TRUE(answers[0].error);
+    EXPECT_NE(answers[0].error->find("more than"), std::string::npos) << *answers[0].error;
+    EXPECT_TRUE(answers[0].reported);
+  }
+  EXPECT_EQ(lines.size(), 1u);
+  flood.stop();
+  serving.join();
 }
 
 }  // namespace
