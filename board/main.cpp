@@ -181,6 +181,8 @@ int worker(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  // A Redis or a client that goes away mid-write is an error to answer, not the end of the process.
+  signal(SIGPIPE, SIG_IGN);
   try {
     initCrypto();
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
