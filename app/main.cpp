@@ -1,4 +1,5 @@
 // tidefire: the game's executable (tidefire --help lists what it does).
+#include <signal.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -11,6 +12,9 @@
 #include "engine/render_gl/game_window.h"
 
 int main(int argc, char** argv) {
+  // A score server that hangs up while the game writes to it (TLS writes raise SIGPIPE) is a
+  // failed request, not the end of the game.
+  signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty())
     for (const tf::Command& command : tf::commands())
