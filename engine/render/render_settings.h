@@ -25,7 +25,8 @@ struct FogSettings {
 //     that face up near the floor;
 //   - whatever lies towards the far clip fades fully into the water, so the far edge of the floor
 //     and of the surface never shows as a seam at the horizon;
-//   - a light wave (startWave) runs outward through the water from a point for a moment.
+//   - a light wave runs outward through the water from waveOrigin for kWaveSeconds after
+//     waveStart (LightWave starts it).
 struct WaterSettings {
   bool enabled = false;
   float surfaceHeight = 900;   // scene units, world y of the water's surface

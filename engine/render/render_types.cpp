@@ -6,6 +6,8 @@
 #include "engine/data/data_error.h"
 #include "engine/data/scene_file.h"
 #include "engine/render/creature_shape.h"
+#include "engine/render/kill_burst.h"
+#include "engine/render/light_wave.h"
 #include "engine/render/material_file.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
@@ -45,6 +47,8 @@ void registerRenderTypes() {
       .field("waves", &CreatureShape::waves)
       .field("beat", &CreatureShape::beat)
       .field("beatPerSpeed", &CreatureShape::beatPerSpeed);
+  registry().type<KillBurst>("KillBurst").field("burst", &KillBurst::burst);
+  registry().type<LightWave>("LightWave");
   registry()
       .type<SceneWater>("SceneWater")
       .field("water", &SceneWater::water)

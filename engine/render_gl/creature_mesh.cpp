@@ -86,7 +86,7 @@ class CreatureBuilder : public MeshBuilder {
     if (body_.dorsalFin <= 0) return;
     const float front = 0.62f, back = 0.42f;
     const Vec3 a{0, halfHeight(front) * 0.9f, front - 0.5f}, b{0, halfHeight(back) * 0.9f, back - 0.5f};
-    const Vec3 apex{0, halfHeight(0.5f) + body_.dorsalFin, back - 0.56f};
+    const Vec3 apex{0, std::min(halfHeight(0.5f) + body_.dorsalFin, 0.5f), back - 0.56f};
     sheet(a, b, apex, uvOf(a), uvOf(b), uvOf(apex));
   }
 
@@ -129,7 +129,7 @@ class CreatureBuilder : public MeshBuilder {
       for (const float side : {1.0f, -1.0f}) {
         const Vec3 hip{side * halfWidth(s) * 0.8f, 0, s - 0.5f};
         const Vec3 knee{side * (halfWidth(s) + (0.5f - halfWidth(s)) * 0.7f), halfHeight(s) * 0.8f, s - 0.5f};
-        const Vec3 foot{side * 0.48f, -0.5f, s - 0.5f + (s - 0.5f) * 0.3f};
+        const Vec3 foot{side * 0.46f, -0.48f, s - 0.5f + (s - 0.5f) * 0.3f};
         tube(hip, knee, 0.05f, 0.04f);
         tube(knee, foot, 0.04f, 0.02f);
       }

@@ -36,7 +36,7 @@ float linearChannel(float c) {
 // The water's look: how bright it is looking down and up, how far the view reaches before
 // everything has faded into it (shares of the far clip).
 constexpr glm::vec2 kWaterShade{0.35f, 1.6f};
-constexpr float kFadeStart = 0.45f, kFadeEnd = 0.95f;
+constexpr float kFadeStart = 0.2f, kFadeEnd = 0.95f;
 constexpr float kWaveWidth = 0.15f;  // share of the wave's time it takes to brighten
 constexpr float kCausticReach = 400;  // scene units above the floor that the caustics light
 

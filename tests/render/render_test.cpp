@@ -1,9 +1,12 @@
-// Rendering state: renderers' own material copies, material files, the scene fog.
+// Rendering state: renderers' own material copies, material files, the scene fog and water, and
+// the effects that follow the game's rules (kill bursts, the light wave, the swim stroke).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "engine/anim/anim_types.h"
+#include "engine/anim/particle_system.h"
 #include "engine/core/runner_hooks.h"
 #include "engine/data/content.h"
 #include "engine/data/data_error.h"
@@ -11,6 +14,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/render_types.h"
 #include "engine/render/renderer.h"
+#include "engine/render/creature_shape.h"
 #include "engine/render/scene_fog.h"
 #include "tests/testing/scene_fixture.h"
 
@@ -194,6 +198,84 @@ TEST_F(Render, SceneFogSetsTheWorldsFogWhenItsSceneLoads) {
 
   RenderSettings::of(*world).fog.density = 0.0001f;
   EXPECT_FLOAT_EQ((*density)(*world).get<float>(), 0.0001f);
+}
+
+TEST_F(Render, SceneWaterSetsTheWorldsWaterWhenItsSceneLoads) {
+  RenderSettings& settings = world->addSystem(std::make_unique<RenderSettings>());
+  EXPECT_FALSE(settings.water.enabled) << "dry until a scene says otherwise";
+  testing::openScene(*world, R"({"scene": "S", "objects": [{"name": "Sea", "components": [
+      {"type": "SceneWater", "fields": {"surfaceHeight": 500, "floorHeight": -800, "caustics": 0}}]}]})");
+  EXPECT_TRUE(settings.water.enabled);
+  EXPECT_EQ(settings.water.surfaceHeight, 500);
+  EXPECT_EQ(settings.water.floorHeight, -800);
+  EXPECT_EQ(settings.water.caustics, 0);
+  EXPECT_EQ(settings.water.shafts, WaterSettings{}.shafts) << "what the scene leaves out keeps its default";
+}
+
+// A creature's body hidden by the rules while it is still there is a kill: it bursts, once.
+TEST_F(Render, AKillBurstsWhereTheCreatureWasHiddenAndNowhereElse) {
+  testing::addTemplate(*world, R"({"template": "Shards", "object": {"name": "Shards"}})");
+  struct Case {
+    const char* name;
+    bool startsHidden;
+    void (*act)(World&, GameObject& fish);
+    int bursts;
+  } cases[] = {
+      {"hidden by the rules", false, [](World&, GameObject& f) { f.require<Renderer>().setEnabled(false); }, 1},
+      {"shown throughout", false, [](World&, GameObject&) {}, 0},
+      {"hidden from the start", true, [](World&, GameObject&) {}, 0},
+      {"removed whole", false, [](World& w, GameObject& f) { w.removeAtEndOfFrame(f); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::openScene(*world, std::string(R"({"scene": "S", "objects": [{"name": "Fish", "position": [3, 4, 5],
+        "components": [{"type": "Renderer", "enabled": )") + (c.startsHidden ? "false" : "true") + R"(},
+                       {"type": "KillBurst", "fields": {"burst": "Shards"}}]}]})");
+    GameObject& fish = *world->findPath("/Fish");
+    testing::run(*world, 2);
+    c.act(*world, fish);
+    testing::run(*world, 3);
+    const GameObject* burst = world->findPath("/Shards");
+    EXPECT_EQ(burst != nullptr, c.bursts == 1);
+    if (burst) {
+      EXPECT_EQ(burst->transform().position(), Vec3(3, 4, 5));
+    }
+  }
+}
+
+TEST_F(Render, TheStreakRewardsBurstSendsTheLightWaveFromItsPlace) {
+  registerAnimTypes();
+  RenderSettings& settings = world->addSystem(std::make_unique<RenderSettings>());
+  testing::openScene(*world, R"({"scene": "S", "objects": [{"name": "Reward", "position": [-6, 2.5, 12],
+      "components": [{"type": "ParticleSystem", "fields": {"playOnAwake": false}}, {"type": "LightWave"}]}]})");
+  testing::run(*world, 3);
+  EXPECT_LT(settings.water.waveStart, 0) << "no wave before the reward";
+  world->findPath("/Reward")->require<ParticleSystem>().play();
+  testing::run(*world, 1);
+  const double started = settings.water.waveStart;
+  EXPECT_GT(started, 0);
+  EXPECT_EQ(settings.water.waveOrigin, Vec3(-6, 2.5f, 12));
+  testing::run(*world, 5);
+  EXPECT_EQ(settings.water.waveStart, started) << "one wave per start, not one per frame";
+}
+
+// The stroke runs on game time and quickens with speed through the water.
+TEST_F(Render, ACreaturesStrokeQuickensWithItsSpeedAndStopsWithTime) {
+  testing::openScene(*world, R"({"scene": "S", "objects": [
+      {"name": "Resting", "components": [{"type": "CreatureShape", "fields": {"beat": 1, "beatPerSpeed": 0.01}}]},
+      {"name": "Racing", "components": [{"type": "CreatureShape", "fields": {"beat": 1, "beatPerSpeed": 0.01}}]}]})");
+  auto& resting = world->findPath("/Resting")->require<CreatureShape>();
+  auto& racing = world->findPath("/Racing")->require<CreatureShape>();
+  for (int i = 0; i < 36; ++i) {
+    racing.transform().localPosition.z += 100 * testing::kFrame;  // 100 units/s
+    testing::run(*world, 1);
+  }
+  EXPECT_NEAR(resting.phase(), 2 * glm::pi<float>() * 0.5f, 0.05f) << "one stroke a second, half a second";
+  EXPECT_NEAR(racing.phase(), 2 * glm::pi<float>() * 0.5f * 2, 0.1f) << "100 units/s doubles it";
+  const float frozen = resting.phase();
+  world->time().scale = 0;
+  testing::run(*world, 10);
+  EXPECT_EQ(resting.phase(), frozen);
 }
 
 }  // namespace
