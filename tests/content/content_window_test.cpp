@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include <SDL2/SDL_events.h>
 
 #include "app/setup.h"
 #include "engine/anim/animator.h"
@@ -18,6 +17,7 @@
 #include "engine/render_gl/desktop_backends.h"
 #include "menus/laser_pointer.h"
 #include "menus/pointer_button.h"
+#include "tests/content/window_events.h"
 #include "tests/testing/scene_fixture.h"
 
 namespace tf {
@@ -27,32 +27,10 @@ namespace fs = std::filesystem;
 
 constexpr Vec2 kWindow{1280, 720};
 
-SDL_Event mouseAt(Vec2 at) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.x = static_cast<int>(at.x);
-  e.motion.y = static_cast<int>(at.y);
-  return e;
-}
-SDL_Event mouseButton(bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  e.button.button = SDL_BUTTON_LEFT;
-  return e;
-}
-SDL_Event mouseMove(int dx, int dy) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.xrel = dx;
-  e.motion.yrel = dy;
-  return e;
-}
-SDL_Event escape(bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.keysym.sym = SDLK_ESCAPE;
-  return e;
-}
+using testing::escape;
+using testing::mouseAt;
+using testing::mouseButton;
+using testing::mouseMove;
 
 class WindowPlay : public ::testing::Test {
  protected:
