@@ -209,6 +209,8 @@ bool OpenXrSession::openSession(std::string& error) {
   if (needs.minApiVersionSupported > XR_MAKE_VERSION(epoxy_gl_version() / 10, epoxy_gl_version() % 10, 0))
     return error = "the OpenXR runtime needs a newer OpenGL than this machine's", false;
 
+  // The context was made for the runtime first found; one found again later must take it too.
+  if (context_ && !offered_.egl) return error = "the OpenXR runtime no longer takes the game's EGL context", false;
   XrGraphicsBindingEGLMNDX egl{XR_TYPE_GRAPHICS_BINDING_EGL_MNDX};
   if (context_) egl = {XR_TYPE_GRAPHICS_BINDING_EGL_MNDX, nullptr, eglGetProcAddress, context_->display(), nullptr, context_->context()};
   const void* binding = context_ ? static_cast<const void*>(&egl) : static_cast<const void*>(&window_->binding());
