@@ -179,6 +179,7 @@ struct Runtime {
   std::map<std::string, Input> inputs;
   // The inputs each action reads, by action and hand, worked out once.
   std::map<std::pair<Action*, XrPath>, std::vector<Input*>> bound;
+  std::vector<Action*> actions;  // alive, in creation order
   std::map<std::string, std::vector<std::pair<Action*, std::string>>> bindings;  // by profile
   XrPosef head{{0, 0, 0, 1}, {0, 1.6f, 0}};
   std::deque<XrEventDataBuffer> events;
@@ -755,12 +756,20 @@ XrResult XRAPI_CALL createActionSet(XrInstance, const XrActionSetCreateInfo* inf
   *set = reinterpret_cast<XrActionSet>(new ActionSet{info->actionSetName});
   return XR_SUCCESS;
 }
+XrResult XRAPI_CALL destroyAction(XrAction action);
+
 XrResult XRAPI_CALL destroyActionSet(XrActionSet set) {
-  delete reinterpret_cast<ActionSet*>(set);
+  auto* s = reinterpret_cast<ActionSet*>(set);
+  std::vector<Action*> mine;  // an action set takes its actions with it
+  for (Action* a : rt().actions)
+    if (a->set == s) mine.push_back(a);
+  for (Action* a : mine) destroyAction(reinterpret_cast<XrAction>(a));
+  delete s;
   return XR_SUCCESS;
 }
 XrResult XRAPI_CALL createAction(XrActionSet set, const XrActionCreateInfo* info, XrAction* action) {
-  *action = reinterpret_cast<XrAction>(new Action{reinterpret_cast<ActionSet*>(set), info->actionName, info->actionType});
+  rt().actions.push_back(new Action{reinterpret_cast<ActionSet*>(set), info->actionName, info->actionType});
+  *action = reinterpret_cast<XrAction>(rt().actions.back());
   return XR_SUCCESS;
 }
 XrResult XRAPI_CALL destroyAction(XrAction action) {
@@ -768,6 +777,7 @@ XrResult XRAPI_CALL destroyAction(XrAction action) {
   for (auto& [profile, list] : r.bindings)
     std::erase_if(list, [&](const auto& b) { return b.first == reinterpret_cast<Action*>(action); });
   std::erase_if(r.bound, [&](const auto& b) { return b.first.first == reinterpret_cast<Action*>(action); });
+  std::erase(r.actions, reinterpret_cast<Action*>(action));
   delete reinterpret_cast<Action*>(action);
   return XR_SUCCESS;
 }
