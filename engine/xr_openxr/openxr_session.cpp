@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +73,14 @@ XrResult createInstance(const std::vector<const char*>& extensions, XrInstance& 
 }
 
 const XrSystemGetInfo kHeadMounted{XR_TYPE_SYSTEM_GET_INFO, nullptr, XR_FORM_FACTOR_HEAD_MOUNTED_DISPLAY};
+
+// Ctrl-C or a polite kill in a terminal asks the loop to stop, so the game quits as the player's
+// own quit does and the profile is written; a second one ends the process as usual.
+volatile std::sig_atomic_t stopAsked = 0;
+extern "C" void askToStop(int signal) {
+  stopAsked = 1;
+  std::signal(signal, SIG_DFL);
+}
 
 class OpenXrInput : public InputBackend {
  public:
@@ -689,8 +698,15 @@ void OpenXrSession::submit(World& world, const XrFrameState& frame) {
 
 void OpenXrSession::run(World& world, const std::function<void(World&, double)>& onFrame) {
   using Clock = std::chrono::steady_clock;
+  stopAsked = 0;
+  auto* const interrupt = std::signal(SIGINT, askToStop);
+  auto* const terminate = std::signal(SIGTERM, askToStop);
   Clock::time_point last = Clock::now();
   while (!world.quitRequested()) {
+    if (stopAsked) {
+      world.quit();
+      break;
+    }
     const Clock::time_point now = Clock::now();
     const float real = std::chrono::duration<float>(now - last).count();
     last = now;
@@ -717,6 +733,8 @@ void OpenXrSession::run(World& world, const std::function<void(World&, double)>&
     if (paced && session_ && running_) submit(world, frame);
     if (onFrame) onFrame(world, std::chrono::duration<double>(Clock::now() - now).count());
   }
+  std::signal(SIGINT, interrupt);
+  std::signal(SIGTERM, terminate);
 }
 
 }  // namespace tf

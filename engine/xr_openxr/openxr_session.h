@@ -70,7 +70,8 @@ class OpenXrSession {
   std::unique_ptr<InputBackend> inputBackend();      // the session must outlive it
   std::unique_ptr<HeadsetBackend> headsetBackend();  // the same
 
-  // Frames until the world quits (the game, or the runtime's exit); `onFrame` hears of each,
+  // Frames until the world quits (the game, the runtime's exit, or SIGINT / SIGTERM, which the
+  // loop takes as the player's quit while it runs); `onFrame` hears of each,
   // with its cost in seconds of wall time from waiting for the frame to submitting it.
   void run(World& world, const std::function<void(World&, double)>& onFrame = {});
 

@@ -1,5 +1,6 @@
 // A whole headset session through the system's loader and the test runtime: start, the state
 // machine, the frames, the way out, and what happens when the runtime is missing or goes away.
+#include <csignal>
 #include <filesystem>
 
 #include "scores/save_system.h"
@@ -38,6 +39,20 @@ TEST(HeadsetSession, RunsFromTheMenuToTheRuntimesExitAndQuitsAsThePlayerDoes) {
   EXPECT_EQ(frames.front()["views"].size(), 2u);
   EXPECT_TRUE(frames.front()["views"][0]["depth"]) << "depth goes with the layer where the runtime takes it";
   EXPECT_TRUE(run.logged("Unmount")) << "the session's end took the game's focus";
+}
+
+TEST(HeadsetSession, CtrlCInATerminalQuitsAsThePlayerDoesAndWritesTheProfile) {
+  HeadsetRun run;
+  run.eachFrame = [](World& world) {
+    if (world.time().frame == 20) SaveSystem::of(world).SetInt(u"cubeCount", 77);
+    if (world.time().frame == 40) std::raise(SIGINT);
+  };
+  run.play();
+  ASSERT_EQ(run.summary.startError, "");
+  EXPECT_EQ(run.summary.bestAfter, 77);
+  EXPECT_TRUE(std::filesystem::exists(run.dir + "/Profile.bin"));
+  EXPECT_EQ(run.with("instance").back()["instance"], "destroy") << "the headset let go in order";
+  EXPECT_LT(run.with("submitted").size(), 60u);
 }
 
 TEST(HeadsetSession, ALostInstanceOrSessionMidMatchFreezesTheGameUntilItIsBackAndKeepsTheProfile) {
