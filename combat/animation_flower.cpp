@@ -2,6 +2,7 @@
 
 #include "combat/target_effects.h"
 #include "engine/anim/animation.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
@@ -99,6 +100,28 @@ void AnimationFlower::DestroyHolder(float waitTime) {
     if (!flower) throw SceneError("the flower head has no parent object to remove");
     world().removeAtEndOfFrame(*flower);
   });
+}
+
+void describeAnimationFlower(Registry& types) {
+  types.type<AnimationFlower>("AnimationFlower")
+      .TF_FIELD(time)
+      .TF_FIELD(NumJbjs)
+      .TF_FIELD(AnimTime)
+      .TF_FIELD(fade)
+      .TF_FIELD(push)
+      .TF_FIELD(KillLeaf)
+      .TF_FIELD(Life)
+      .TF_FIELD(is_leaf)
+      .TF_FIELD(Holder)
+      .TF_FIELD(Plane)
+      .TF_FIELD(ColorStart)
+      .TF_FIELD(ColorEnd)
+      .TF_FIELD(Shooting_Color)
+      .TF_FIELD(Kick_Sounds)
+      .TF_FIELD(Explosions_Sounds)
+      .TF_FIELD(scoreBonus)
+      .TF_FIELD(score)
+      .TF_FIELD(Explo);
 }
 
 }  // namespace tf

@@ -28,6 +28,7 @@ namespace tf {
 
 class Animation;
 class GameObject;
+class Registry;
 class Renderer;
 
 class AnimationFlower : public Component {
@@ -82,5 +83,8 @@ class AnimationFlower : public Component {
   bool Killed = false;
   bool end = false;       // the late hit effect has been spawned
 };
+
+// Registers AnimationFlower for scene data: names, configured fields, operations.
+void describeAnimationFlower(Registry& types);
 
 }  // namespace tf

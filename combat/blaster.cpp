@@ -1,6 +1,7 @@
 #include "combat/blaster.h"
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/input/input_state.h"
 #include "engine/physics/body.h"
@@ -32,6 +33,19 @@ void Bullet::collisionContact(const Collision& contact) {
   const ContactPoint& first = contact.contacts.front();
   world().clone(*explosionTemplate, first.point, fromToRotation(kUp, first.normal));
   world().removeAtEndOfFrame(object());
+}
+
+namespace {
+template <class B>
+void describeOneBlaster(Registry& types, const char* name) {
+  types.type<B>(name).TF_FIELD(Bullet).TF_FIELD(Spawner).TF_FIELD(queueTime).TF_FIELD(blast);
+}
+}  // namespace
+
+void describeBlaster(Registry& types) {
+  describeOneBlaster<Shooting>(types, "Shooting");
+  describeOneBlaster<Shooting1>(types, "Shooting1");
+  types.type<Bullet>("Bullet").TF_FIELD(TimeDestroy).TF_FIELD(explosionTemplate);
 }
 
 }  // namespace tf

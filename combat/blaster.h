@@ -23,6 +23,7 @@
 namespace tf {
 
 class GameObject;
+class Registry;
 
 class Blaster : public Component {
  public:
@@ -66,5 +67,8 @@ class Bullet : public Component {
   void everyFrame() override;
   void collisionContact(const Collision& contact) override;
 };
+
+// Registers Shooting, Shooting1 and Bullet for scene data: names, configured fields, operations.
+void describeBlaster(Registry& types);
 
 }  // namespace tf

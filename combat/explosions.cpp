@@ -4,6 +4,7 @@
 
 #include "combat/target_effects.h"
 #include "engine/anim/animation.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
@@ -76,6 +77,27 @@ void Explosions::DestroyAfter(float waitTime) {
 
 void Explosions::DestroyAfter1(float waitTime) {
   startRoutine("DestroyAfter1", waitTime, [this] { world().removeAtEndOfFrame(Other ? *ParentOther : *ParentOther1); });
+}
+
+void describeExplosions(Registry& types) {
+  types.type<Explosions>("Explosions")
+      .TF_FIELD(Explo)
+      .TF_FIELD(color_start)
+      .TF_FIELD(color_end)
+      .TF_FIELD(Shooting_Color)
+      .TF_FIELD(Life)
+      .TF_FIELD(scoreBonus)
+      .TF_FIELD(score)
+      .TF_FIELD(Scores)
+      .TF_FIELD(NameAnim)
+      .TF_FIELD(Kick_Sounds)
+      .TF_FIELD(Explosions_Sounds)
+      .TF_FIELD(Cam)
+      .TF_FIELD(Other)
+      .TF_FIELD(ParentOther)
+      .TF_FIELD(ParentOther1)
+      .TF_FIELD(Sphere)
+      .TF_FIELD(Hydra);
 }
 
 }  // namespace tf

@@ -26,6 +26,7 @@
 namespace tf {
 
 class GameObject;
+class Registry;
 class Renderer;
 class Text3D;
 
@@ -70,5 +71,8 @@ class Explosions : public Component {
 
   Ref<Renderer> Mtl;  // the target's own renderer; colours go to its own material copy
 };
+
+// Registers Explosions for scene data: names, configured fields, operations.
+void describeExplosions(Registry& types);
 
 }  // namespace tf

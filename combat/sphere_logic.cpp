@@ -4,6 +4,7 @@
 
 #include "combat/explosions.h"
 #include "engine/anim/animation.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/render/renderer.h"
 
@@ -59,6 +60,17 @@ void SphereLogic::playLines() {
   // The look's scale clip plays out before the lines resume.
   const std::string& scaleClip = invert ? kScale : kScaleBack;
   if (!player.isPlaying(scaleClip) && !player.isPlaying(kPointsAnimation)) player.play(kLines);
+}
+
+void describeSphereLogic(Registry& types) {
+  types.type<SphereLogic>("SphereLogic")
+      .TF_FIELD(ChangeBonusColor_Time)
+      .TF_FIELD(RandomTime)
+      .TF_FIELD(color_end)
+      .TF_FIELD(start_variation_Outline)
+      .TF_FIELD(end_variation_Outline)
+      .TF_FIELD(scoreBonus)
+      .TF_FIELD(scor);
 }
 
 }  // namespace tf

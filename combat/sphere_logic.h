@@ -17,6 +17,7 @@
 namespace tf {
 
 class Explosions;
+class Registry;
 class Renderer;
 
 class SphereLogic : public Component {
@@ -40,5 +41,8 @@ class SphereLogic : public Component {
   Ref<Renderer> Mtl;
   bool invert = true;  // on: the next switch applies the plain look
 };
+
+// Registers SphereLogic for scene data: names, configured fields, operations.
+void describeSphereLogic(Registry& types);
 
 }  // namespace tf

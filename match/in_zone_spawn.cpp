@@ -9,12 +9,15 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/particle_system.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/render/render_settings.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "match/spawn_near.h"
+#include "menus/pause_panel.h"
 #include "scenery/animation_speed.h"
+#include "scores/test_save_game.h"
 
 namespace tf {
 
@@ -143,6 +146,40 @@ InZoneSpawn& controllerOfMainCamera(World& world) {
   GameObject* camera = world.mainCamera();
   if (!camera) throw SceneError("no main camera");
   return camera->require<InZoneSpawn>();
+}
+
+void describeInZoneSpawn(Registry& types) {
+  types.type<InZoneSpawn>("InZoneSpawn")
+      .TF_FIELD(Objects)
+      .TF_FIELD(Player)
+      .TF_FIELD(NumKills)
+      .TF_FIELD(k)
+      .TF_FIELD(Extensions)
+      .TF_FIELD(Part)
+      .TF_FIELD(Supports)
+      .TF_FIELD(FogFading)
+      .TF_FIELD(FadingTime)
+      .TF_FIELD(GettingScores)
+      .TF_FIELD(CurrentPoints)
+      .TF_FIELD(WantedPoints)
+      .TF_FIELD(NewPoint)
+      .TF_FIELD(GettingText)
+      .TF_FIELD(KillingText)
+      .TF_FIELD(PointsText)
+      .TF_FIELD(ShowKilling)
+      .TF_FIELD(Energy)
+      .TF_FIELD(Target)
+      .TF_FIELD(Alert)
+      .TF_FIELD(FadeInPanel)
+      .TF_FIELD(EnergyTime)
+      .TF_FIELD(MaxEnergyTime)
+      .TF_FIELD(game_over)
+      .TF_FIELD(Break)
+      .TF_FIELD(SpawnTime)
+      .TF_FIELD(save)
+      .TF_FIELD(las)
+      .TF_FIELD(pause)
+      .TF_FIELD(Pause);
 }
 
 }  // namespace tf

@@ -33,6 +33,7 @@ class GameObject;
 class Image;
 class ParticleSystem;
 class PauseBack;
+class Registry;
 class TestSaveGame;
 class Text;
 class World;
@@ -94,5 +95,8 @@ class InZoneSpawn : public Component {
 // main camera's object. A scene error when the object or its controller is missing.
 InZoneSpawn& controllerOfCenterEye(World& world);
 InZoneSpawn& controllerOfMainCamera(World& world);
+
+// Registers InZoneSpawn for scene data: names, configured fields, operations.
+void describeInZoneSpawn(Registry& types);
 
 }  // namespace tf

@@ -1,5 +1,6 @@
 #include "match/spawn_event.h"
 
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "match/spawn_near.h"
 
@@ -62,5 +63,27 @@ void SpawnEvent::showGroup(size_t shown, const size_t (&hidden)[3]) {
 }
 
 void SpawnEvent::show(size_t entry) { at(pack, entry, "pack")->setActive(true); }
+
+void describeSpawnEvent(Registry& types) {
+  types.type<SpawnEvent>("SpawnEvent")
+      .TF_FIELD(SpawningTime)
+      .TF_FIELD(Startime)
+      .TF_FIELD(SharkSp)
+      .TF_FIELD(Objects)
+      .TF_FIELD(Player)
+      .TF_FIELD(pack)
+      .op("S1", &SpawnEvent::S1)
+      .op("SMech", &SpawnEvent::SMech)
+      .op("SSharkFlock", &SpawnEvent::SSharkFlock)
+      .op("Sting", &SpawnEvent::Sting)
+      .op("Whaile", &SpawnEvent::Whaile)
+      .op("Whaile2", &SpawnEvent::Whaile2)
+      .op("Pack1", &SpawnEvent::Pack1)
+      .op("Pack2", &SpawnEvent::Pack2)
+      .op("Pack3", &SpawnEvent::Pack3)
+      .op("Pack4", &SpawnEvent::Pack4)
+      .op("Fon", &SpawnEvent::Fon)
+      .op("Cube", &SpawnEvent::Cube);
+}
 
 }  // namespace tf

@@ -20,6 +20,7 @@
 namespace tf {
 
 class GameObject;
+class Registry;
 
 class SpawnEvent : public Component {
  public:
@@ -56,5 +57,8 @@ class SpawnEvent : public Component {
   void showGroup(size_t shown, const size_t (&hidden)[3]);
   void show(size_t entry);
 };
+
+// Registers SpawnEvent for scene data: names, configured fields, operations.
+void describeSpawnEvent(Registry& types);
 
 }  // namespace tf

@@ -13,6 +13,8 @@
 
 namespace tf {
 
+class Registry;
+
 class KillTimer : public Component {
  public:
   float killDelay = 10;  // s, the life (scene data)
@@ -45,5 +47,9 @@ class Setdis : public Component {
 
   void everyFrame() override;
 };
+
+// Registers KillTimer, Destroying, DestroyingTimer and Setdis for scene data: names, configured
+// fields, operations.
+void describeTimedRemoval(Registry& types);
 
 }  // namespace tf

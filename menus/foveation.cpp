@@ -1,5 +1,6 @@
 #include "menus/foveation.h"
 
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/xr/headset.h"
 
@@ -11,6 +12,10 @@ void FFR::beforeFirstFrame() {
     headset.setFoveationLevel(FoveationLevel::High);
     headset.setDynamicFoveation(true);
   });
+}
+
+void describeFoveation(Registry& types) {
+  types.type<FFR>("FFR");
 }
 
 }  // namespace tf

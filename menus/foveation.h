@@ -6,11 +6,16 @@
 
 namespace tf {
 
+class Registry;
+
 class FFR : public Component {
  public:
   static constexpr float kWait = 2;  // s of game time
 
   void beforeFirstFrame() override;
 };
+
+// Registers FFR for scene data: names, configured fields, operations.
+void describeFoveation(Registry& types);
 
 }  // namespace tf

@@ -5,11 +5,16 @@
 
 namespace tf {
 
+class Registry;
+
 class FrameRateLimiter : public Component {
  public:
   static constexpr int kCap = 60;  // frames per second
 
   void beforeFirstFrame() override;
 };
+
+// Registers FrameRateLimiter for scene data: names, configured fields, operations.
+void describeFrameRateLimiter(Registry& types);
 
 }  // namespace tf

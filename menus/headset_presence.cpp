@@ -1,5 +1,6 @@
 #include "menus/headset_presence.h"
 
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/xr/headset.h"
 
@@ -29,6 +30,13 @@ void HMDCheckMount::onDisabled() {
   // The handlers, like the device's callbacks, keep running while the component is disabled.
   if (!removed()) return;
   if (Headset* headset = world().system<Headset>()) headset->unsubscribe(*this);
+}
+
+void describeHeadsetPresence(Registry& types) {
+  types.type<HMDCheckMount>("HMDCheckMount")
+      .TF_FIELD(audio)
+      .op("HandleHMDMounted", &HMDCheckMount::HandleHMDMounted)
+      .op("HandleHMDUnmounted", &HMDCheckMount::HandleHMDUnmounted);
 }
 
 }  // namespace tf

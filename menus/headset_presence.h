@@ -12,6 +12,8 @@
 
 namespace tf {
 
+class Registry;
+
 class HMDCheckMount : public Component {
  public:
   Ref<AudioSource> audio;  // scene data
@@ -22,5 +24,8 @@ class HMDCheckMount : public Component {
   void beforeFirstFrame() override;
   void onDisabled() override;
 };
+
+// Registers HMDCheckMount for scene data: names, configured fields, operations.
+void describeHeadsetPresence(Registry& types);
 
 }  // namespace tf

@@ -1,5 +1,6 @@
 #include "menus/laser_pointer.h"
 
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/input/input_state.h"
 #include "engine/physics/physics_world.h"
@@ -70,6 +71,18 @@ void Raycaster::DetectButton() {
     CurrentButton = nullptr;
   }
   beam->transform().localScale.z = length;
+}
+
+void describeLaserPointer(Registry& types) {
+  types.type<Raycaster>("Raycaster")
+      .TF_FIELD(LaserBeamTransform)
+      .TF_FIELD(LaserBeamDot)
+      .TF_FIELD(MaxLength)
+      .TF_FIELD(length)
+      .TF_FIELD(CurrentButton)
+      .TF_FIELD(isPress)
+      .op("SetStatePointer", &Raycaster::SetStatePointer)
+      .op("IfButtonPress", &Raycaster::IfButtonPress);
 }
 
 }  // namespace tf

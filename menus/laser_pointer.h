@@ -22,6 +22,8 @@
 
 namespace tf {
 
+class Registry;
+
 class Raycaster : public Component {
  public:
   static constexpr uint32_t kButtonLayers = 1u << 5;  // pointer buttons' colliders sit on layer 5
@@ -43,5 +45,8 @@ class Raycaster : public Component {
  private:
   void DetectButton();
 };
+
+// Registers Raycaster for scene data: names, configured fields, operations.
+void describeLaserPointer(Registry& types);
 
 }  // namespace tf

@@ -1,5 +1,6 @@
 #include "menus/pause_panel.h"
 
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/input/input_state.h"
 
@@ -33,6 +34,16 @@ void PauseBack::toggle() {
     world().time().scale = 1;
   }
   enab = Pause->activeInHierarchy();
+}
+
+void describePausePanel(Registry& types) {
+  types.type<PauseBack>("PauseBack")
+      .TF_FIELD(las)
+      .TF_FIELD(Pause)
+      .TF_FIELD(enab)
+      .TF_FIELD(push)
+      .TF_FIELD(GmOver)
+      .TF_FIELD(audio);
 }
 
 }  // namespace tf

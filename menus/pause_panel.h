@@ -16,6 +16,8 @@
 
 namespace tf {
 
+class Registry;
+
 class PauseBack : public Component {
  public:
   std::vector<Ref<GameObject>> las;  // entries 0 and 1, the laser pointers, go with the panel (scene data)
@@ -30,5 +32,8 @@ class PauseBack : public Component {
  private:
   void toggle();
 };
+
+// Registers PauseBack for scene data: names, configured fields, operations.
+void describePausePanel(Registry& types);
 
 }  // namespace tf

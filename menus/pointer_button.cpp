@@ -1,6 +1,7 @@
 #include "menus/pointer_button.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/type_registry.h"
 
 namespace tf {
 
@@ -40,6 +41,18 @@ void UiButton::EventButtonUnPress() {
 
 void UiButton::EventButtonUnPressNotActive() {
   show(&Button::normalTrigger, [](Button& b) { b.pointerUp(PointerButton::Left); });
+}
+
+void describePointerButton(Registry& types) {
+  types.type<UiButton>("UiButton")
+      .TF_FIELD(Activate)
+      .TF_FIELD(m_Button)
+      .TF_FIELD(AnimatorButton)
+      .op("EventButtonSelect", &UiButton::EventButtonSelect)
+      .op("EventButtonNormal", &UiButton::EventButtonNormal)
+      .op("EventButtonPress", &UiButton::EventButtonPress)
+      .op("EventButtonUnPress", &UiButton::EventButtonUnPress)
+      .op("EventButtonUnPressNotActive", &UiButton::EventButtonUnPressNotActive);
 }
 
 }  // namespace tf

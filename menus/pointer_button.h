@@ -19,6 +19,8 @@
 
 namespace tf {
 
+class Registry;
+
 class UiButton : public Component {
  public:
   EventHook Activate;             // the actions of a click, in order (scene data)
@@ -39,5 +41,8 @@ class UiButton : public Component {
   template <class PointerEvent>
   void show(std::string Button::*trigger, PointerEvent pointerEvent);
 };
+
+// Registers UiButton for scene data: names, configured fields, operations.
+void describePointerButton(Registry& types);
 
 }  // namespace tf

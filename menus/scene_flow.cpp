@@ -1,5 +1,6 @@
 #include "menus/scene_flow.h"
 
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 
 namespace tf {
@@ -60,6 +61,16 @@ void SceneLoad::LoadScene(std::string name) { world().loadScene(name); }
 void Dont_destroy::onCreate() {
   world().keepAcrossLoads(object());
   if (world().countActive<Dont_destroy>() > 1) world().removeNow(object());
+}
+
+void describeSceneFlow(Registry& types) {
+  types.type<Sceneman>("Sceneman")
+      .op("start", &Sceneman::start)
+      .op("Restart", &Sceneman::Restart)
+      .op("ClickExitMenuButton", &Sceneman::ClickExitMenuButton)
+      .op("ClickExitButton", &Sceneman::ClickExitButton);
+  types.type<SceneLoad>("SceneLoad").op("LoadScene", &SceneLoad::LoadScene);
+  types.type<Dont_destroy>("Dont_destroy");
 }
 
 }  // namespace tf

@@ -8,6 +8,8 @@
 
 namespace tf {
 
+class Registry;
+
 class Sceneman : public Component {
  public:
   static constexpr float kWait = 2;  // s of game time
@@ -44,5 +46,9 @@ class Dont_destroy : public Component {
  public:
   void onCreate() override;
 };
+
+// Registers Sceneman, SceneLoad and Dont_destroy for scene data: names, configured fields,
+// operations.
+void describeSceneFlow(Registry& types);
 
 }  // namespace tf

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/settings/settings.h"
 
@@ -101,5 +102,27 @@ void SettingsPanel::SensitivityDown() {
 }
 void SettingsPanel::ToggleInvertLook() { change([](PlayerSettings& s) { s.invertLook = !s.invertLook; }); }
 void SettingsPanel::ToggleFullscreen() { change([](PlayerSettings& s) { s.fullscreen = !s.fullscreen; }); }
+
+void describeSettingsPanel(Registry& types) {
+  types.type<OpenSettings>("OpenSettings").TF_FIELD(Panel).TF_FIELD(Host).op("Open", &OpenSettings::Open);
+  types.type<SettingsPanel>("SettingsPanel")
+      .TF_FIELD(MasterVolume)
+      .TF_FIELD(EffectsVolume)
+      .TF_FIELD(MusicVolume)
+      .TF_FIELD(MouseSensitivity)
+      .TF_FIELD(InvertLook)
+      .TF_FIELD(Fullscreen)
+      .op("Close", &SettingsPanel::Close)
+      .op("MasterUp", &SettingsPanel::MasterUp)
+      .op("MasterDown", &SettingsPanel::MasterDown)
+      .op("EffectsUp", &SettingsPanel::EffectsUp)
+      .op("EffectsDown", &SettingsPanel::EffectsDown)
+      .op("MusicUp", &SettingsPanel::MusicUp)
+      .op("MusicDown", &SettingsPanel::MusicDown)
+      .op("SensitivityUp", &SettingsPanel::SensitivityUp)
+      .op("SensitivityDown", &SettingsPanel::SensitivityDown)
+      .op("ToggleInvertLook", &SettingsPanel::ToggleInvertLook)
+      .op("ToggleFullscreen", &SettingsPanel::ToggleFullscreen);
+}
 
 }  // namespace tf

@@ -16,6 +16,8 @@
 
 namespace tf {
 
+class Registry;
+
 struct PlayerSettings;
 
 class OpenSettings : public Component {
@@ -59,5 +61,8 @@ class SettingsPanel : public Component {
   std::vector<Ref<GameObject>> hidden_;  // the host's contents this panel hid
   uint64_t shown_ = ~uint64_t{0};        // the settings' revision the texts show
 };
+
+// Registers OpenSettings and SettingsPanel for scene data: names, configured fields, operations.
+void describeSettingsPanel(Registry& types);
 
 }  // namespace tf

@@ -1,6 +1,7 @@
 #include "scenery/animation_speed.h"
 
 #include "engine/anim/animation.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 
 namespace tf {
@@ -31,6 +32,10 @@ void AnimationSpeed::everyFrame() {
     Move = false;
     Speed = kRestingSpeed;
   }
+}
+
+void describeAnimationSpeed(Registry& types) {
+  types.type<AnimationSpeed>("AnimationSpeed").TF_FIELD(AnimString).TF_FIELD(Action).TF_FIELD(Move).TF_FIELD(Speed);
 }
 
 }  // namespace tf

@@ -12,6 +12,8 @@
 
 namespace tf {
 
+class Registry;
+
 class AnimationSpeed : public Component {
  public:
   static constexpr float kRestingSpeed = 0.2f;  // playback-speed factor
@@ -27,5 +29,8 @@ class AnimationSpeed : public Component {
   void beforeFirstFrame() override;
   void everyFrame() override;
 };
+
+// Registers AnimationSpeed for scene data: names, configured fields, operations.
+void describeAnimationSpeed(Registry& types);
 
 }  // namespace tf

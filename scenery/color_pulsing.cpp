@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 
@@ -40,6 +41,24 @@ void SoundInTact::everyFrame() {
   Result = {colorStart.r + (colorEnd.r - colorStart.r) * f, colorStart.g + (colorEnd.g - colorStart.g) * f,
             colorStart.b + (colorEnd.b - colorStart.b) * f, colorStart.a + (colorEnd.a - colorStart.a) * f};
   object().require<Renderer>().setColor(isToonShader ? "_OutlineColor" : "_TintColor", Result);
+}
+
+void describeColorPulsing(Registry& types) {
+  types.type<RandomColors>("RandomColors")
+      .TF_FIELD(TimeSet)
+      .TF_FIELD(RandTime)
+      .TF_FIELD(invertColor)
+      .TF_FIELD(Mtl)
+      .TF_FIELD(color_start)
+      .TF_FIELD(color_end)
+      .TF_FIELD(min)
+      .TF_FIELD(max);
+  types.type<SoundInTact>("SoundInTact")
+      .TF_FIELD(BPMs)
+      .TF_FIELD(colorStart)
+      .TF_FIELD(colorEnd)
+      .TF_FIELD(Result)
+      .TF_FIELD(isToonShader);
 }
 
 }  // namespace tf

@@ -14,6 +14,8 @@
 
 namespace tf {
 
+class Registry;
+
 class RandomColors : public Component {
  public:
   float TimeSet = 0;         // s of frame time since the last switch
@@ -39,5 +41,8 @@ class SoundInTact : public Component {
 
   void everyFrame() override;
 };
+
+// Registers RandomColors and SoundInTact for scene data: names, configured fields, operations.
+void describeColorPulsing(Registry& types);
 
 }  // namespace tf

@@ -1,5 +1,6 @@
 #include "scenery/scenery_motion.h"
 
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/input/input_state.h"
 #include "engine/render/renderer.h"
@@ -41,6 +42,20 @@ void CameraRotation::everyFrame() {
   yaw += speedH * input.axis("Mouse X");
   pitch -= speedV * input.axis("Mouse Y");
   transform().setRotation(quatFromEulerDegrees({pitch, yaw, 0}));
+}
+
+void describeSceneryMotion(Registry& types) {
+  types.type<RotateObject>("RotateObject").TF_FIELD(rot_x).TF_FIELD(rot_y).TF_FIELD(rot_z).TF_FIELD(speed);
+  types.type<LookAt>("LookAt").TF_FIELD(Cam);
+  types.type<CameraFacingBillboard>("CameraFacingBillboard").TF_FIELD(m_Camera);
+  types.type<UVW_Animated>("UVW_Animated")
+      .TF_FIELD(materialIndex)
+      .TF_FIELD(uvAnimationRate)
+      .TF_FIELD(textureName)
+      .TF_FIELD(uvOffset);
+  types.type<AnimSpeed>("AnimSpeed").TF_FIELD(anim);
+  types.type<CameraRotation>("CameraRotation").TF_FIELD(speedH).TF_FIELD(speedV).TF_FIELD(yaw).TF_FIELD(pitch);
+  types.type<PlayerSound>("PlayerSound").TF_FIELD(audioSource).TF_FIELD(audioClipArray);
 }
 
 }  // namespace tf

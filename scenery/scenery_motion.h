@@ -23,6 +23,7 @@
 namespace tf {
 
 class GameObject;
+class Registry;
 
 class RotateObject : public Component {
  public:
@@ -86,5 +87,9 @@ class PlayerSound : public Component {
   Ref<AudioSource> audioSource;
   std::vector<AudioClipRef> audioClipArray;
 };
+
+// Registers RotateObject, LookAt, CameraFacingBillboard, UVW_Animated, AnimSpeed, CameraRotation
+// and PlayerSound for scene data: names, configured fields, operations.
+void describeSceneryMotion(Registry& types);
 
 }  // namespace tf

@@ -1,6 +1,7 @@
 #include "scores/check_score.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/type_registry.h"
 #include "scores/test_save_game.h"
 
 namespace tf {
@@ -11,6 +12,10 @@ void CheckScore::beforeFirstFrame() {
 
 void CheckScore::showBestIfAny() {
   if (tst->cubeIntCount > 0) Best->setActive(true);
+}
+
+void describeCheckScore(Registry& types) {
+  types.type<CheckScore>("CheckScore").TF_FIELD(tst).TF_FIELD(Best);
 }
 
 }  // namespace tf

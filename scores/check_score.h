@@ -7,6 +7,7 @@
 namespace tf {
 
 class GameObject;
+class Registry;
 class TestSaveGame;
 
 class CheckScore : public Component {
@@ -19,5 +20,8 @@ class CheckScore : public Component {
  private:
   void showBestIfAny();
 };
+
+// Registers CheckScore for scene data: names, configured fields, operations.
+void describeCheckScore(Registry& types);
 
 }  // namespace tf

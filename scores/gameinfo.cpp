@@ -1,5 +1,6 @@
 #include "scores/gameinfo.h"
 
+#include "engine/core/type_registry.h"
 #include "scores/leader_board_man.h"
 
 namespace tf {
@@ -7,5 +8,13 @@ namespace tf {
 void Gameinfo::Setscoreint() { lbm->SubmitScore(kMatchScoreBoard, Bestresult); }
 
 void Gameinfo::Getscoreint() { lbm->GetLeaderboardData(kMatchScoreBoard); }
+
+void describeGameinfo(Registry& types) {
+  types.type<Gameinfo>("Gameinfo")
+      .TF_FIELD(lbm)
+      .TF_FIELD(Bestresult)
+      .op("Setscoreint", &Gameinfo::Setscoreint)
+      .op("Getscoreint", &Gameinfo::Getscoreint);
+}
 
 }  // namespace tf

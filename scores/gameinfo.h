@@ -7,6 +7,7 @@
 namespace tf {
 
 class LeaderBoardMan;
+class Registry;
 
 class Gameinfo : public Component {
  public:
@@ -16,5 +17,8 @@ class Gameinfo : public Component {
   void Setscoreint();  // posts Bestresult
   void Getscoreint();  // reads the leaderboard into the rows again
 };
+
+// Registers Gameinfo for scene data: names, configured fields, operations.
+void describeGameinfo(Registry& types);
 
 }  // namespace tf

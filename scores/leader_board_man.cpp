@@ -1,5 +1,6 @@
 #include "scores/leader_board_man.h"
 
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/online/online_service.h"
 #include "engine/ui/text3d.h"
@@ -69,6 +70,13 @@ void LeaderBoardMan::SubmitScore(const std::string& leaderboardname, int Score) 
   if (!online) return;
   online->writeLeaderboardEntry(leaderboardname, Score, false);
   world().log().info("Data Saved to LB");
+}
+
+void describeLeaderBoardMan(Registry& types) {
+  types.type<LeaderBoardMan>("LeaderBoardMan")
+      .TF_FIELD(amount)
+      .TF_FIELD(entryObjects)
+      .op("GetLeaderboardData", &LeaderBoardMan::GetLeaderboardData);
 }
 
 }  // namespace tf

@@ -18,6 +18,7 @@ namespace tf {
 
 class GameObject;
 class OnlineService;
+class Registry;
 
 class LeaderBoardMan : public Component {
  public:
@@ -43,5 +44,8 @@ class LeaderBoardMan : public Component {
 
 // The leaderboard that every read and post of the game uses.
 inline constexpr const char* kMatchScoreBoard = "HIGHEST_MATCH_SCORE";
+
+// Registers LeaderBoardMan for scene data: names, configured fields, operations.
+void describeLeaderBoardMan(Registry& types);
 
 }  // namespace tf

@@ -1,5 +1,6 @@
 #include "scores/save_system_setup.h"
 
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "scores/save_system.h"
 #include "scores/utf16.h"
@@ -23,6 +24,10 @@ void SaveSystemSetup::save() {
   } catch (const ProfileFileError& e) {
     world().log().error(std::string("[SaveGame] --> The save game data could not be written: ") + e.what());
   }
+}
+
+void describeSaveSystemSetup(Registry& types) {
+  types.type<SaveSystemSetup>("SaveSystemSetup").TF_FIELD(fileName).TF_FIELD(dontDestroyOnLoad);
 }
 
 }  // namespace tf

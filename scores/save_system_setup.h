@@ -8,6 +8,8 @@
 
 namespace tf {
 
+class Registry;
+
 class SaveSystemSetup : public Component {
  public:
   std::string fileName = "Profile.bin";  // a plain file name in the persistent data folder
@@ -20,5 +22,8 @@ class SaveSystemSetup : public Component {
  private:
   void save();
 };
+
+// Registers SaveSystemSetup for scene data: names, configured fields, operations.
+void describeSaveSystemSetup(Registry& types);
 
 }  // namespace tf

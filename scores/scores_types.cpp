@@ -13,41 +13,13 @@
 namespace tf {
 
 void registerScoresTypes() {
-  registry()
-      .type<SaveSystemSetup>("SaveSystemSetup")
-      .field("fileName", &SaveSystemSetup::fileName)
-      .field("dontDestroyOnLoad", &SaveSystemSetup::dontDestroyOnLoad);
-
+  describeSaveSystemSetup(registry());
   // Referenced types first, so that the fields that point at them name them.
-  registry()
-      .type<LeaderBoardMan>("LeaderBoardMan")
-      .field("amount", &LeaderBoardMan::amount)
-      .field("entryObjects", &LeaderBoardMan::entryObjects)
-      .op("GetLeaderboardData", &LeaderBoardMan::GetLeaderboardData);
-  registry()
-      .type<Gameinfo>("Gameinfo")
-      .field("lbm", &Gameinfo::lbm)
-      .field("Bestresult", &Gameinfo::Bestresult)
-      .op("Setscoreint", &Gameinfo::Setscoreint)
-      .op("Getscoreint", &Gameinfo::Getscoreint);
-  registry().type<ID>("ID");
-
-  // stringSave is a 16-bit text of the profile, read from the store alone, never from scene data.
-  registry()
-      .type<TestSaveGame>("TestSaveGame")
-      .field("countIntText", &TestSaveGame::countIntText)
-      .field("cubeIntCount", &TestSaveGame::cubeIntCount)
-      .field("cubeIntCountTosave", &TestSaveGame::cubeIntCountTosave)
-      .field("scorefrom", &TestSaveGame::scorefrom)
-      .field("floatCount", &TestSaveGame::floatCount)
-      .field("vect2", &TestSaveGame::vect2)
-      .field("vect3", &TestSaveGame::vect3)
-      .field("color", &TestSaveGame::color)
-      .field("saveBool", &TestSaveGame::saveBool)
-      .field("leadBoard", &TestSaveGame::leadBoard)
-      .op("SaveCube", &TestSaveGame::SaveCube)
-      .op("Reset", &TestSaveGame::Reset);
-  registry().type<CheckScore>("CheckScore").field("tst", &CheckScore::tst).field("Best", &CheckScore::Best);
+  describeLeaderBoardMan(registry());
+  describeGameinfo(registry());
+  describeUserId(registry());
+  describeTestSaveGame(registry());
+  describeCheckScore(registry());
 }
 
 }  // namespace tf

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/type_registry.h"
 #include "engine/ui/text.h"
 #include "match/in_zone_spawn.h"
 #include "scores/gameinfo.h"
@@ -53,6 +54,23 @@ void TestSaveGame::storeProfileValues() {
   store.SetVector3(u"vect3", vect3);
   store.SetColor(u"color", color);
   store.SetString(u"string", stringSave);
+}
+
+void describeTestSaveGame(Registry& types) {
+  // stringSave is a 16-bit text of the profile, read from the store alone, never from scene data.
+  types.type<TestSaveGame>("TestSaveGame")
+      .TF_FIELD(countIntText)
+      .TF_FIELD(cubeIntCount)
+      .TF_FIELD(cubeIntCountTosave)
+      .TF_FIELD(scorefrom)
+      .TF_FIELD(floatCount)
+      .TF_FIELD(vect2)
+      .TF_FIELD(vect3)
+      .TF_FIELD(color)
+      .TF_FIELD(saveBool)
+      .TF_FIELD(leadBoard)
+      .op("SaveCube", &TestSaveGame::SaveCube)
+      .op("Reset", &TestSaveGame::Reset);
 }
 
 }  // namespace tf

@@ -18,6 +18,7 @@ namespace tf {
 
 class Gameinfo;
 class InZoneSpawn;
+class Registry;
 class Text;
 
 class TestSaveGame : public Component {
@@ -49,5 +50,8 @@ class TestSaveGame : public Component {
  private:
   void storeProfileValues();
 };
+
+// Registers TestSaveGame for scene data: names, configured fields, operations.
+void describeTestSaveGame(Registry& types);
 
 }  // namespace tf

@@ -1,5 +1,6 @@
 #include "scores/user_id.h"
 
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/online/online_service.h"
 #include "engine/online/store_app_id.h"
@@ -23,6 +24,10 @@ void ID::OnGetUser(const UserResult& result) {
     return;
   }
   world().log().info("My id is " + std::to_string(result.user.id));
+}
+
+void describeUserId(Registry& types) {
+  types.type<ID>("ID");
 }
 
 }  // namespace tf

@@ -6,11 +6,16 @@
 
 namespace tf {
 
+class Registry;
+
 class ID : public Component {
  public:
   void OnGetUser(const UserResult& result);  // a failed request logs one line instead
 
   void beforeFirstFrame() override;
 };
+
+// Registers ID for scene data: names, configured fields, operations.
+void describeUserId(Registry& types);
 
 }  // namespace tf

@@ -4,6 +4,7 @@
 
 #include "engine/anim/animation_system.h"
 #include "engine/anim/pose_mix.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 
 namespace tf {
@@ -148,6 +149,21 @@ void Animation::onEnabled() {
 
 void Animation::onDisabled() {
   if (AnimationSystem* system = world().system<AnimationSystem>()) system->detach(*this);
+}
+
+void describeAnimation(Registry& types) {
+  types.type<Animation>("Animation")
+      .TF_FIELD(clip)
+      .TF_FIELD(clips)
+      .TF_FIELD(playAutomatically)
+      .op("play", &Animation::play)
+      .op("setSpeedOfEveryState", &Animation::setSpeedOfEveryState)
+      .watch("playing", [](const Animation& a) {
+        std::vector<std::string> names;  // the clips playing now
+        for (const AnimationClipRef& c : a.clips)
+          if (c && a.isPlaying(c->name)) names.push_back(c->name);
+        return names;
+      });
 }
 
 }  // namespace tf

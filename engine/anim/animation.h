@@ -24,6 +24,7 @@
 namespace tf {
 
 class PoseMix;
+class Registry;
 
 class AnimationState {
  public:
@@ -74,5 +75,8 @@ class Animation : public Component {
   mutable std::vector<AnimationState> states_;  // made from the clips at first use
   mutable bool built_ = false;
 };
+
+// Registers Animation for scene data: names, configured fields, operations.
+void describeAnimation(Registry& types);
 
 }  // namespace tf

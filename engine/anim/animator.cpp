@@ -6,6 +6,7 @@
 
 #include "engine/anim/animation_system.h"
 #include "engine/anim/pose_mix.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 
 namespace tf {
@@ -213,6 +214,15 @@ void Animator::onEnabled() {
 
 void Animator::onDisabled() {
   if (AnimationSystem* system = world().system<AnimationSystem>()) system->detach(*this);
+}
+
+void describeAnimator(Registry& types) {
+  types.type<Animator>("Animator")
+      .TF_FIELD(layers)
+      .TF_FIELD(unscaledTime)
+      .op("setTrigger", &Animator::setTrigger)
+      .op("restartState", &Animator::restartState)
+      .watch("state", [](const Animator& a) { return a.layers.empty() ? std::string() : a.currentState(0); });
 }
 
 }  // namespace tf

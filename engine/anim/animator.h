@@ -30,6 +30,7 @@
 namespace tf {
 
 class PoseMix;
+class Registry;
 
 struct AnimatorState {
   std::string name;
@@ -95,5 +96,8 @@ class Animator : public Component {
   mutable std::vector<char> pending_;           // set triggers, by index into triggers_
   mutable bool prepared_ = false;
 };
+
+// Registers Animator for scene data: names, configured fields, operations.
+void describeAnimator(Registry& types);
 
 }  // namespace tf

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/anim/animation_system.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 
 namespace tf {
@@ -83,6 +84,20 @@ void ParticleSystem::onEnabled() {
 
 void ParticleSystem::onDisabled() {
   if (AnimationSystem* system = world().system<AnimationSystem>()) system->detach(*this);
+}
+
+void describeParticleSystem(Registry& types) {
+  types.type<ParticleSystem>("ParticleSystem")
+      .TF_FIELD(playOnAwake)
+      .TF_FIELD(emissionRate)
+      .TF_FIELD(burst)
+      .TF_FIELD(lifetime)
+      .TF_FIELD(startSpeed)
+      .TF_FIELD(maxParticles)
+      .op("play", &ParticleSystem::play)
+      .op("stop", &ParticleSystem::stop)
+      .watch("emitting", [](const ParticleSystem& p) { return p.isEmitting(); })
+      .watch("liveCount", [](const ParticleSystem& p) { return p.liveCount(); });
 }
 
 }  // namespace tf

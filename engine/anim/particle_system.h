@@ -17,6 +17,7 @@
 namespace tf {
 
 class Random;
+class Registry;
 
 struct Particle {
   Vec3 position{0, 0, 0};
@@ -57,5 +58,8 @@ class ParticleSystem : public Component {
   int burstDue_ = 0;
   float emissionDebt_ = 0;  // particles owed by the rate, below one
 };
+
+// Registers ParticleSystem for scene data: names, configured fields, operations.
+void describeParticleSystem(Registry& types);
 
 }  // namespace tf

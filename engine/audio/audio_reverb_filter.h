@@ -5,11 +5,16 @@
 
 namespace tf {
 
+class Registry;
+
 class AudioReverbFilter : public Component {
  public:
   // mB, -10000 (no reverb) .. 0 (full). A new filter starts dry: the game raises the level for a
   // moment at each kill and puts it back to -10000.
   float roomLevel = -10000;
 };
+
+// Registers AudioReverbFilter for scene data: names, configured fields, operations.
+void describeAudioReverbFilter(Registry& types);
 
 }  // namespace tf

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/audio/audio_system.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 
 namespace tf {
@@ -86,6 +87,20 @@ void AudioSource::onDisabled() {
     system->backend().release(*this);
     system->detach(*this);
   }
+}
+
+void describeAudioSource(Registry& types) {
+  types.type<AudioSource>("AudioSource")
+      .TF_FIELD(clip)
+      .TF_FIELD(volume)
+      .TF_FIELD(loop)
+      .TF_FIELD(playOnAwake)
+      .op("play", &AudioSource::play)
+      .op("stop", &AudioSource::stop)
+      .op("pause", &AudioSource::pause)
+      .op("unpause", &AudioSource::unpause)
+      .watch("isPlaying", [](const AudioSource& s) { return s.isPlaying(); })
+      .watch("isPaused", [](const AudioSource& s) { return s.isPaused(); });
 }
 
 }  // namespace tf

@@ -20,6 +20,7 @@
 namespace tf {
 
 class AudioBackend;
+class Registry;
 
 class AudioSource : public Component {
  public:
@@ -53,5 +54,8 @@ class AudioSource : public Component {
   bool paused_ = false;
   float time_ = 0;
 };
+
+// Registers AudioSource for scene data: names, configured fields, operations.
+void describeAudioSource(Registry& types);
 
 }  // namespace tf

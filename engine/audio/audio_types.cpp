@@ -7,19 +7,8 @@
 namespace tf {
 
 void registerAudioTypes() {
-  registry()
-      .type<AudioSource>("AudioSource")
-      .field("clip", &AudioSource::clip)
-      .field("volume", &AudioSource::volume)
-      .field("loop", &AudioSource::loop)
-      .field("playOnAwake", &AudioSource::playOnAwake)
-      .op("play", &AudioSource::play)
-      .op("stop", &AudioSource::stop)
-      .op("pause", &AudioSource::pause)
-      .op("unpause", &AudioSource::unpause)
-      .watch("isPlaying", [](const AudioSource& s) { return s.isPlaying(); })
-      .watch("isPaused", [](const AudioSource& s) { return s.isPaused(); });
-  registry().type<AudioReverbFilter>("AudioReverbFilter").field("roomLevel", &AudioReverbFilter::roomLevel);
+  describeAudioSource(registry());
+  describeAudioReverbFilter(registry());
 }
 
 }  // namespace tf

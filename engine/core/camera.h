@@ -5,6 +5,8 @@
 
 namespace tf {
 
+class Registry;
+
 class Camera : public Component {
  public:
   bool mainCamera = false;
@@ -12,5 +14,8 @@ class Camera : public Component {
   float nearClip = 0.1f;      // scene units
   float farClip = 10000;      // scene units
 };
+
+// Registers Camera for scene data: names, configured fields, operations.
+void describeCamera(Registry& types);
 
 }  // namespace tf

@@ -6,12 +6,7 @@
 namespace tf {
 
 void registerCoreTypes() {
-  registry()
-      .type<Camera>("Camera")
-      .field("mainCamera", &Camera::mainCamera)
-      .field("fieldOfView", &Camera::fieldOfView)
-      .field("nearClip", &Camera::nearClip)
-      .field("farClip", &Camera::farClip);
+  describeCamera(registry());
 }
 
 }  // namespace tf

@@ -3,9 +3,11 @@
 // (name, kind, how to read a JSON value into it and write it back out) and the operations that
 // event hooks, scene events and the scenario runner may invoke by name.
 //
-//   registry().type<KillTimer>("KillTimer").field("killDelay", &KillTimer::killDelay);
-//   registry().type<SpawnEvent>("SpawnEvent").op("S1", &SpawnEvent::S1);
+//   types.type<KillTimer>("KillTimer").TF_FIELD(killDelay);
+//   types.type<SpawnEvent>("SpawnEvent").op("S1", &SpawnEvent::S1);
 //
+// Each component family registers itself in its own source file (describeTimedRemoval(Registry&)
+// beside KillTimer), so a field is named once, by its member, next to the class that has it.
 // Field kinds follow from the member's C++ type through FieldCodec<T>; a module that brings a new
 // kind of field value specialises FieldCodec for it.
 #include <deque>
@@ -96,6 +98,9 @@ class Registry {
 // registerXxxTypes() functions; registering a type again changes nothing.
 Registry& registry();
 
+// A configured field named after its member: types.type<KillTimer>("KillTimer").TF_FIELD(killDelay).
+#define TF_FIELD(member) field(#member, [](auto& component) -> auto& { return component.member; })
+
 template <class T>
 class TypeBuilder {
  public:
@@ -104,23 +109,31 @@ class TypeBuilder {
   template <class M, class Owner>
   TypeBuilder& field(const char* name, M Owner::*member) {
     static_assert(std::is_base_of_v<Owner, T>);
+    return field(name, [member](auto& component) -> auto& { return component.*member; });
+  }
+
+  // A field reached through `access`, a function from the component to its member (see TF_FIELD).
+  template <class Access>
+    requires std::is_lvalue_reference_v<std::invoke_result_t<Access, T&>>
+  TypeBuilder& field(const char* name, Access access) {
+    using M = std::remove_cvref_t<std::invoke_result_t<Access, T&>>;
     FieldInfo& f = info_.fields.emplace_back();
     f.name = name;
     f.kind = FieldCodec<M>::kind();
     const char* fieldName = f.name.c_str();
-    f.read = [member, fieldName](Component* c, const Json& v, const Resolver& r, std::string& err) {
+    f.read = [access, fieldName](Component* c, const Json& v, const Resolver& r, std::string& err) {
       if (!c) {
         M scratch{};
         return FieldCodec<M>::read(v, r, scratch, err);
       }
-      M& target = static_cast<T*>(c)->*member;
+      M& target = access(*static_cast<T*>(c));
       M value = target;
       if (!FieldCodec<M>::read(v, r, value, err)) return false;
       target = std::move(value);
       nameReferences(target, fieldName);
       return true;
     };
-    f.write = [member](const Component& c) { return FieldCodec<M>::write(static_cast<const T&>(c).*member); };
+    f.write = [access](const Component& c) { return FieldCodec<M>::write(access(static_cast<const T&>(c))); };
     return *this;
   }
 

@@ -42,8 +42,8 @@ bool setTimeScale(World& world, const Json& v, std::string& error) {
 }  // namespace
 
 void registerDataTypes() {
-  registry().type<SceneEventTimeline>("SceneEventTimeline").field("events", &SceneEventTimeline::events);
-  registry().type<EnableHook>("EnableHook").field("actions", &EnableHook::actions);
+  describeSceneEventTimeline(registry());
+  describeEnableHook(registry());
   registerScriptAction("invoke", invokeAction);
   registerScriptAction("timeScale", setTimeScale);
 }

@@ -8,11 +8,16 @@
 
 namespace tf {
 
+class Registry;
+
 class EnableHook : public Component {
  public:
   EventHook actions;
 
   void onEnabled() override { actions.invoke(); }
 };
+
+// Registers EnableHook for scene data: names, configured fields, operations.
+void describeEnableHook(Registry& types);
 
 }  // namespace tf

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 
 namespace tf {
@@ -34,6 +35,10 @@ void SceneEventTimeline::everyFrame() {
     const HookAction& action = events[done_++].action;
     world().guarded(*this, "scene event", [&] { action.invoke(); });
   }
+}
+
+void describeSceneEventTimeline(Registry& types) {
+  types.type<SceneEventTimeline>("SceneEventTimeline").TF_FIELD(events);
 }
 
 }  // namespace tf

@@ -9,6 +9,8 @@
 
 namespace tf {
 
+class Registry;
+
 struct TimedAction {
   float time = 0;  // s of game time after the first frame
   HookAction action;
@@ -33,5 +35,8 @@ class SceneEventTimeline : public Component {
   size_t done_ = 0;    // events already run (they are kept sorted by time on first use)
   bool sorted_ = false;
 };
+
+// Registers SceneEventTimeline for scene data: names, configured fields, operations.
+void describeSceneEventTimeline(Registry& types);
 
 }  // namespace tf

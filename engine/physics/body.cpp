@@ -1,5 +1,6 @@
 #include "engine/physics/body.h"
 
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 
@@ -17,6 +18,10 @@ void Body::onEnabled() {
 
 void Body::onDisabled() {
   if (physics_) physics_->remove(*this);
+}
+
+void describeBody(Registry& types) {
+  types.type<Body>("Body").TF_FIELD(velocity).TF_FIELD(useGravity).TF_FIELD(drag).TF_FIELD(isKinematic);
 }
 
 }  // namespace tf

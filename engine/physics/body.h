@@ -9,6 +9,7 @@
 namespace tf {
 
 class PhysicsWorld;
+class Registry;
 
 class Body : public Component {
  public:
@@ -26,5 +27,8 @@ class Body : public Component {
   PhysicsWorld* physics_ = nullptr;  // set while registered
   int slot_ = -1;
 };
+
+// Registers Body for scene data: names, configured fields, operations.
+void describeBody(Registry& types);
 
 }  // namespace tf

@@ -1,5 +1,6 @@
 #include "engine/physics/collider.h"
 
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 
@@ -17,6 +18,17 @@ void Collider::onEnabled() {
 
 void Collider::onDisabled() {
   if (physics_) physics_->remove(*this);
+}
+
+void describeCollider(Registry& types) {
+  types.type<Collider>("Collider")
+      .TF_FIELD(shape)
+      .TF_FIELD(center)
+      .TF_FIELD(size)
+      .TF_FIELD(radius)
+      .TF_FIELD(height)
+      .TF_FIELD(points)
+      .TF_FIELD(isTrigger);
 }
 
 }  // namespace tf

@@ -15,6 +15,7 @@
 namespace tf {
 
 class PhysicsWorld;
+class Registry;
 
 enum class ColliderShape { Sphere, Box, Capsule, ConvexHull };
 template <>
@@ -41,5 +42,8 @@ class Collider : public Component {
   PhysicsWorld* physics_ = nullptr;  // set while registered
   int slot_ = -1;
 };
+
+// Registers Collider for scene data: names, configured fields, operations.
+void describeCollider(Registry& types);
 
 }  // namespace tf

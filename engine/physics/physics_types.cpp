@@ -7,21 +7,8 @@
 namespace tf {
 
 void registerPhysicsTypes() {
-  registry()
-      .type<Collider>("Collider")
-      .field("shape", &Collider::shape)
-      .field("center", &Collider::center)
-      .field("size", &Collider::size)
-      .field("radius", &Collider::radius)
-      .field("height", &Collider::height)
-      .field("points", &Collider::points)
-      .field("isTrigger", &Collider::isTrigger);
-  registry()
-      .type<Body>("Body")
-      .field("velocity", &Body::velocity)
-      .field("useGravity", &Body::useGravity)
-      .field("drag", &Body::drag)
-      .field("isKinematic", &Body::isKinematic);
+  describeCollider(registry());
+  describeBody(registry());
 }
 
 }  // namespace tf

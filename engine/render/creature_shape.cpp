@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 
 namespace tf {
@@ -15,6 +16,28 @@ void CreatureShape::afterEveryFrame() {
   placed_ = true;
   constexpr float kTau = 6.28318531f;
   phase_ = std::fmod(phase_ + kTau * (beat + beatPerSpeed * speed) * dt, kTau * 64);
+}
+
+void describeCreatureShape(Registry& types) {
+  types.type<CreatureShape>("CreatureShape")
+      .TF_FIELD(forward)
+      .TF_FIELD(up)
+      .TF_FIELD(profile)
+      .TF_FIELD(width)
+      .TF_FIELD(height)
+      .TF_FIELD(tailFin)
+      .TF_FIELD(flatTail)
+      .TF_FIELD(dorsalFin)
+      .TF_FIELD(sideFins)
+      .TF_FIELD(eyes)
+      .TF_FIELD(tentacles)
+      .TF_FIELD(tentacleLength)
+      .TF_FIELD(legs)
+      .TF_FIELD(swim)
+      .TF_FIELD(amplitude)
+      .TF_FIELD(waves)
+      .TF_FIELD(beat)
+      .TF_FIELD(beatPerSpeed);
 }
 
 }  // namespace tf

@@ -22,6 +22,8 @@
 
 namespace tf {
 
+class Registry;
+
 // How a body moves as it swims.
 //   wave     a travelling wave from head to tail, side to side (fish, sharks)
 //   waveUp   the same, up and down (whales)
@@ -72,5 +74,8 @@ class CreatureShape : public Component, public CreatureBody {
   Vec3 lastPosition_{0, 0, 0};
   bool placed_ = false;
 };
+
+// Registers CreatureShape for scene data: names, configured fields, operations.
+void describeCreatureShape(Registry& types);
 
 }  // namespace tf

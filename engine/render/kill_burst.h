@@ -8,6 +8,8 @@
 
 namespace tf {
 
+class Registry;
+
 class KillBurst : public Component {
  public:
   TemplateRef burst;
@@ -17,5 +19,8 @@ class KillBurst : public Component {
  private:
   bool wasShown_ = false;
 };
+
+// Registers KillBurst for scene data: names, configured fields, operations.
+void describeKillBurst(Registry& types);
 
 }  // namespace tf

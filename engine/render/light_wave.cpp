@@ -2,6 +2,7 @@
 
 #include "engine/anim/particle_system.h"
 #include "engine/core/game_object.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/render/render_settings.h"
 
@@ -15,6 +16,10 @@ void LightWave::afterEveryFrame() {
     water.waveStart = world().time().clock;
   }
   wasEmitting_ = emitting;
+}
+
+void describeLightWave(Registry& types) {
+  types.type<LightWave>("LightWave");
 }
 
 }  // namespace tf

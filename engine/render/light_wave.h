@@ -6,6 +6,8 @@
 
 namespace tf {
 
+class Registry;
+
 class LightWave : public Component {
  public:
   void afterEveryFrame() override;
@@ -13,5 +15,8 @@ class LightWave : public Component {
  private:
   bool wasEmitting_ = false;
 };
+
+// Registers LightWave for scene data: names, configured fields, operations.
+void describeLightWave(Registry& types);
 
 }  // namespace tf

@@ -1,6 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 
 namespace tf {
@@ -46,6 +47,10 @@ void Renderer::setTextureOffset(std::string_view property, Vec2 offset, int mate
                  {"material", materialIndex},
                  {"property", property},
                  {"offset", FieldCodec<Vec2>::write(offset)}});
+}
+
+void describeRenderer(Registry& types) {
+  types.type<Renderer>("Renderer").TF_FIELD(materials).TF_FIELD(shape).TF_FIELD(size);
 }
 
 }  // namespace tf

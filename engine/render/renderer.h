@@ -18,6 +18,8 @@
 
 namespace tf {
 
+class Registry;
+
 // The shapes the picture backend can draw. Each fills the box `size` (scene units, before the
 // object's scale) about the object's origin: a sphere of diameter 1 in a unit box, a capsule or
 // cylinder standing along local y, a cone with its tip at +y, a plane lying in x-z facing +y, a
@@ -48,5 +50,8 @@ class Renderer : public Component {
 
   std::vector<std::unique_ptr<Material>> ownCopies_;  // by material index; null until the first change
 };
+
+// Registers Renderer for scene data: names, configured fields, operations.
+void describeRenderer(Registry& types);
 
 }  // namespace tf

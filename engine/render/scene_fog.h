@@ -6,6 +6,8 @@
 
 namespace tf {
 
+class Registry;
+
 class SceneFog : public Component {
  public:
   bool fog = true;  // whether the scene has fog at all
@@ -14,5 +16,8 @@ class SceneFog : public Component {
 
   void onCreate() override;
 };
+
+// Registers SceneFog for scene data: names, configured fields, operations.
+void describeSceneFog(Registry& types);
 
 }  // namespace tf

@@ -6,6 +6,8 @@
 
 namespace tf {
 
+class Registry;
+
 class SceneWater : public Component {
  public:
   bool water = true;  // whether the scene is under water at all
@@ -17,5 +19,8 @@ class SceneWater : public Component {
 
   void onCreate() override;
 };
+
+// Registers SceneWater for scene data: names, configured fields, operations.
+void describeSceneWater(Registry& types);
 
 }  // namespace tf

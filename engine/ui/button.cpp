@@ -1,6 +1,7 @@
 #include "engine/ui/button.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 
 namespace tf {
@@ -54,6 +55,10 @@ void Button::changed(const char* event) {
   if (!events.on()) return;
   events.emit(world().time().frame, "pointer-event",
               {{"object", object().path()}, {"pointer", event}, {"look", enumName(look())}, {"trigger", lookTrigger()}});
+}
+
+void describeButton(Registry& types) {
+  types.type<Button>("Button").TF_FIELD(normalTrigger).TF_FIELD(highlightedTrigger).TF_FIELD(pressedTrigger);
 }
 
 }  // namespace tf

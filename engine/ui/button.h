@@ -16,6 +16,8 @@
 
 namespace tf {
 
+class Registry;
+
 enum class PointerButton { Left, Right, Middle };
 template <>
 struct EnumNames<PointerButton> {
@@ -52,5 +54,8 @@ class Button : public Component {
   bool pointerInside_ = false;
   bool pointerDown_ = false;
 };
+
+// Registers Button for scene data: names, configured fields, operations.
+void describeButton(Registry& types);
 
 }  // namespace tf

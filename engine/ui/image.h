@@ -8,6 +8,8 @@
 
 namespace tf {
 
+class Registry;
+
 // A share from 0 (nothing) to 1 (all). Every write is clamped into that range, so a bar fed a
 // value above its capacity shows full and one fed a negative value shows empty.
 class FillAmount {
@@ -47,5 +49,8 @@ struct FieldCodec<FillAmount> {
   }
   static Json write(const FillAmount& v) { return static_cast<float>(v); }
 };
+
+// Registers Image for scene data: names, configured fields, operations.
+void describeImage(Registry& types);
 
 }  // namespace tf

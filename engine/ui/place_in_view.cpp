@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 
 namespace tf {
@@ -18,6 +19,10 @@ void PlaceInView::onEnabled() {
   const Vec3 toward{std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw)};
   // The forward axis points away from the eye: the side a text is read from faces it.
   object().transform().setPositionAndRotation(eye->transform().position() + toward * distance, lookRotation(toward));
+}
+
+void describePlaceInView(Registry& types) {
+  types.type<PlaceInView>("PlaceInView").TF_FIELD(distance);
 }
 
 }  // namespace tf

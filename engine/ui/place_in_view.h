@@ -10,6 +10,8 @@
 
 namespace tf {
 
+class Registry;
+
 class PlaceInView : public Component {
  public:
   static constexpr float kSteepest = 60;  // degrees above or below level
@@ -18,5 +20,8 @@ class PlaceInView : public Component {
 
   void onEnabled() override;
 };
+
+// Registers PlaceInView for scene data: names, configured fields, operations.
+void describePlaceInView(Registry& types);
 
 }  // namespace tf

@@ -6,9 +6,14 @@
 
 namespace tf {
 
+class Registry;
+
 class Text : public Component {
  public:
   std::string text;
 };
+
+// Registers Text for scene data: names, configured fields, operations.
+void describeText(Registry& types);
 
 }  // namespace tf

@@ -8,10 +8,15 @@
 
 namespace tf {
 
+class Registry;
+
 class Text3D : public Component {
  public:
   std::string text;
   Color color;
 };
+
+// Registers Text3D for scene data: names, configured fields, operations.
+void describeText3D(Registry& types);
 
 }  // namespace tf

@@ -10,15 +10,11 @@
 namespace tf {
 
 void registerUiTypes() {
-  registry().type<Text>("Text").field("text", &Text::text);
-  registry().type<Image>("Image").field("type", &Image::type).field("fillAmount", &Image::fillAmount);
-  registry()
-      .type<Button>("Button")
-      .field("normalTrigger", &Button::normalTrigger)
-      .field("highlightedTrigger", &Button::highlightedTrigger)
-      .field("pressedTrigger", &Button::pressedTrigger);
-  registry().type<PlaceInView>("PlaceInView").field("distance", &PlaceInView::distance);
-  registry().type<Text3D>("Text3D").field("text", &Text3D::text).field("color", &Text3D::color);
+  describeText(registry());
+  describeImage(registry());
+  describeButton(registry());
+  describePlaceInView(registry());
+  describeText3D(registry());
 }
 
 }  // namespace tf

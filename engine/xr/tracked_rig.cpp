@@ -1,5 +1,6 @@
 #include "engine/xr/tracked_rig.h"
 
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/xr/headset.h"
 
@@ -26,6 +27,10 @@ void TrackedRig::onEnabled() {
 
 void TrackedRig::onDisabled() {
   if (auto* headset = world().system<Headset>()) headset->removeRig(*this);
+}
+
+void describeTrackedRig(Registry& types) {
+  types.type<TrackedRig>("TrackedRig").TF_FIELD(centerEyeAnchor).TF_FIELD(leftHandAnchor).TF_FIELD(rightHandAnchor);
 }
 
 }  // namespace tf

@@ -11,6 +11,8 @@
 
 namespace tf {
 
+class Registry;
+
 class TrackedRig : public Component {
  public:
   Ref<GameObject> centerEyeAnchor;
@@ -22,5 +24,8 @@ class TrackedRig : public Component {
   void onEnabled() override;
   void onDisabled() override;
 };
+
+// Registers TrackedRig for scene data: names, configured fields, operations.
+void describeTrackedRig(Registry& types);
 
 }  // namespace tf

@@ -58,11 +58,7 @@ bool pauseApplication(World& world, const Json& v, std::string& error) {
 }  // namespace
 
 void registerXrTypes() {
-  registry()
-      .type<TrackedRig>("TrackedRig")
-      .field("centerEyeAnchor", &TrackedRig::centerEyeAnchor)
-      .field("leftHandAnchor", &TrackedRig::leftHandAnchor)
-      .field("rightHandAnchor", &TrackedRig::rightHandAnchor);
+  describeTrackedRig(registry());
 
   registerScriptAction("headPose", setPose(&ScriptedHeadset::head));
   registerScriptAction("leftHandPose", setPose(&ScriptedHeadset::leftHand));
