@@ -77,13 +77,7 @@ GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
       return summary;
     }
   }
-  try {
-    loadGame(world, o);
-  } catch (const std::exception& e) {
-    GameSummary summary;
-    summary.startError = e.what();
-    return summary;
-  }
+  loadGame(world, o);
 
   world.openScene(0);
   std::string screenshotError;
@@ -114,6 +108,7 @@ GameSummary playInWindow(const GameOptions& o, std::ostream& messages) {
   World world(WorldOptions{.seed = o.seed, .dataDir = o.dataDir});
   const GameLog log(world, o.verbose);
   summary.logPath = log.path();
+  loadGame(world, o);  // before the window: content that does not load opens none
   std::unique_ptr<GameWindow> window;
   try {
     window = std::make_unique<GameWindow>();
@@ -139,12 +134,6 @@ GameSummary playInWindow(const GameOptions& o, std::ostream& messages) {
   world.addSystem(std::make_unique<WindowSettings>(*window, sound));
   auto& record = world.addSystem(std::make_unique<MatchRecord>(MatchRecordOptions{.matchLimit = o.matches}));
   recording.follow(record);
-  try {
-    loadGame(world, o);
-  } catch (const std::exception& e) {
-    summary.startError = e.what();
-    return summary;
-  }
   world.openScene(0);
   window->run(world);
   world.notifyQuit();  // the profile is written here

@@ -54,7 +54,7 @@ struct GameSummary {
   bool quitCleanly = false;                  // through the menu's quit button
   std::string audioError;                    // why the mix could not be written
   std::string profileError;                  // why the profile could not be saved: no new best is kept
-  std::string startError;                    // why the game did not start (no window, broken content)
+  std::string startError;                    // why the game did not start (no window)
   std::string logPath;                       // where the developer log went ("": stderr)
   std::string screenshotError;               // why the picture could not be written
   std::string recordError;                   // why the --record file could not be written
@@ -66,6 +66,8 @@ struct GameSummary {
 // Throws DataError for a file that does not load.
 void loadGame(World& world, const GameOptions& options);
 
+// Both throw DataError, before anything is played or a window opens, when the game's content
+// does not load (a file missing or refused).
 GameSummary playHeadless(const GameOptions& options, std::ostream& progress);
 // Plays in a desktop window until the player quits (or --matches are over); `startError` says
 // why it did not start. `messages` takes the player's few lines, such as that there is no sound.

@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/game.h"
 #include "app/headset_game.h"
+#include "engine/core/data_error.h"
 #include "engine/render_gl/game_window.h"
 
 int main(int argc, char** argv) {
@@ -33,21 +34,26 @@ int main(int argc, char** argv) {
 
   tf::GameOptions& options = line.options;
   tf::GameSummary summary;
-  if (line.mode == tf::PlayMode::Headset) {
-    summary = tf::playInHeadset(options, std::cerr);
-    // Chosen rather than asked for: a headset that does not start leaves the window or headless.
-    if (!summary.startError.empty() && line.modeAskedBy.empty()) {
-      std::cerr << "tidefire: " << summary.startError << "; playing without the headset\n";
-      line.mode = tf::GameWindow::displayAvailable() ? tf::PlayMode::Window : tf::PlayMode::Headless;
-      if (line.mode == tf::PlayMode::Headless && options.matches == 0) options.matches = 1;  // headless plays one unless told
-      summary = {};
+  try {
+    if (line.mode == tf::PlayMode::Headset) {
+      summary = tf::playInHeadset(options, std::cerr);
+      // Chosen rather than asked for: a headset that does not start leaves the window or headless.
+      if (!summary.startError.empty() && line.modeAskedBy.empty()) {
+        std::cerr << "tidefire: " << summary.startError << "; playing without the headset\n";
+        line.mode = tf::GameWindow::displayAvailable() ? tf::PlayMode::Window : tf::PlayMode::Headless;
+        if (line.mode == tf::PlayMode::Headless && options.matches == 0) options.matches = 1;  // headless plays one unless told
+        summary = {};
+      }
     }
-  }
-  if (line.mode == tf::PlayMode::Window) {
-    summary = tf::playInWindow(options, std::cerr);
-  } else if (line.mode == tf::PlayMode::Headless) {
-    options.progressInPlace = isatty(STDERR_FILENO);
-    summary = tf::playHeadless(options, std::cerr);
+    if (line.mode == tf::PlayMode::Window) {
+      summary = tf::playInWindow(options, std::cerr);
+    } else if (line.mode == tf::PlayMode::Headless) {
+      options.progressInPlace = isatty(STDERR_FILENO);
+      summary = tf::playHeadless(options, std::cerr);
+    }
+  } catch (const tf::DataError& e) {  // the game's content does not load
+    std::cerr << "tidefire: " << e.what() << '\n';
+    return 2;
   }
   if (!summary.startError.empty()) {
     std::cerr << "tidefire: " << summary.startError << '\n';

@@ -11,7 +11,7 @@
 #include "app/watch.h"
 #include "engine/core/runner_hooks.h"
 #include "engine/data/content.h"
-#include "engine/data/data_error.h"
+#include "engine/core/data_error.h"
 #include "engine/data/scene_file.h"
 #include "engine/online/online_script.h"
 
@@ -115,8 +115,8 @@ void applySet(const std::string& text, std::vector<std::shared_ptr<SceneDesc>>& 
   auto w = parseWatchPath(path, error);
   if (!w) throw UsageError("--set " + path + ": " + error);
   if (w->kind != WatchPath::Kind::Field) throw UsageError("--set expects OBJECTPATH:Component.field, not \"" + path + "\"");
-  Json value = Json::parse(valueText, nullptr, false);
-  if (value.is_discarded()) value = valueText;  // a bare word is a string
+  // A bare word is a string; JSON text is read with the bounds of every other JSON.
+  const Json value = Json::accept(valueText) ? parseJsonText(valueText, "--set " + path) : Json(valueText);
   bool found = false;
   for (auto& scene : scenes) found |= setSceneField(*scene, w->object, w->component, w->nth, w->field->name, value, assets);
   if (!found) throw UsageError("--set " + path + ": no scene has an object at " + w->object);
@@ -149,13 +149,7 @@ int runScenario(const std::vector<std::string>& args, std::ostream& out, std::os
     World world(WorldOptions{.seed = o.seed, .dataDir = o.dataDir, .logToStderr = false});
     Backends backends;
     backends.keepSoundRecords = false;
-    if (!o.online.empty()) {
-      try {
-        backends.online = loadOnlineScript(std::filesystem::path(o.online));
-      } catch (const OnlineScriptError& e) {
-        throw UsageError(std::string("--online: ") + e.what());
-      }
-    }
+    if (!o.online.empty()) backends.online = loadOnlineScript(std::filesystem::path(o.online));
     installHeadlessSystems(world, std::move(backends));
 
     // Assets from the build list (or the game's content for a single scene), then the scenes.
@@ -207,6 +201,8 @@ int runScenario(const std::vector<std::string>& args, std::ostream& out, std::os
     err << "tidefire run: " << e.what() << '\n' << scenarioUsage();
   } catch (const DataError& e) {
     err << "tidefire run: " << e.what() << '\n';
+  } catch (const OnlineScriptError& e) {
+    err << "tidefire run: --online: " << e.what() << '\n';
   }
   return 2;
 }

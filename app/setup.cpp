@@ -10,7 +10,7 @@
 #include "engine/audio/audio_types.h"
 #include "engine/core/core_types.h"
 #include "engine/data/content.h"
-#include "engine/data/data_error.h"
+#include "engine/core/data_error.h"
 #include "engine/data/data_types.h"
 #include "engine/input/input_state.h"
 #include "engine/input/input_types.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "engine/core/data_error.h"
+
 namespace tf {
 
 namespace {
@@ -107,9 +109,11 @@ AnimationClipLoad parseAnimationClip(const Json& doc, std::string name) {
 AnimationClipLoad loadAnimationClip(const std::string& path, std::string name) {
   std::ifstream in(path);
   if (!in) return {nullptr, "", "cannot open the animation clip"};
-  Json doc = Json::parse(in, nullptr, false);
-  if (doc.is_discarded()) return {nullptr, "", "not valid JSON"};
-  return parseAnimationClip(doc, std::move(name));
+  try {
+    return parseAnimationClip(readJsonFile(path), std::move(name));
+  } catch (const DataError& e) {
+    return {nullptr, e.place(), e.detail()};
+  }
 }
 
 }  // namespace tf

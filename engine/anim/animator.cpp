@@ -59,9 +59,7 @@ bool readTransition(const Json& v, const AnimatorLayer& layer, AnimatorTransitio
     return false;
   if (v.contains("from") && !readStateName(v, "from", layer, out.from, err)) return false;
   if (v.contains("fade")) {
-    const Json& f = v["fade"];
-    if (!f.is_number() || f.get<float>() < 0) return err = "fade: expected a length of 0 s or more", false;
-    out.fade = f.get<float>();
+    if (!readJsonFloat(v["fade"], out.fade) || out.fade < 0) return err = "fade: expected a length of 0 s or more", false;
   }
   return true;
 }

@@ -33,8 +33,8 @@ bool opArgFromJson(const Json& v, ArgKind kind, OpArg& out) {
   switch (kind) {
     case ArgKind::None: out = std::monostate{}; return v.is_null();
     case ArgKind::Bool: if (!v.is_boolean()) return false; out = v.get<bool>(); return true;
-    case ArgKind::Int: if (!v.is_number_integer()) return false; out = v.get<int>(); return true;
-    case ArgKind::Float: if (!v.is_number()) return false; out = v.get<float>(); return true;
+    case ArgKind::Int: { int i = 0; if (!readJsonInt(v, i)) return false; out = i; return true; }
+    case ArgKind::Float: { float f = 0; if (!readJsonFloat(v, f)) return false; out = f; return true; }
     case ArgKind::String: if (!v.is_string()) return false; out = v.get<std::string>(); return true;
   }
   return false;
@@ -101,11 +101,10 @@ bool readNumbers(const Json& v, float* out, int n, std::string& err) {
     return false;
   }
   for (int i = 0; i < n; ++i) {
-    if (!v[i].is_number()) {
-      err = "expected a list of " + std::to_string(n) + " numbers";
+    if (!readJsonFloat(v[i], out[i])) {
+      err = "expected a list of " + std::to_string(n) + " numbers" + (v[i].is_number() ? " within a float's range" : "");
       return false;
     }
-    out[i] = v[i].get<float>();
   }
   return true;
 }

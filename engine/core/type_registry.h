@@ -14,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -22,12 +21,11 @@
 #include <vector>
 
 #include "engine/core/assets.h"
+#include "engine/core/json_text.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 
 namespace tf {
-
-using Json = nlohmann::json;
 
 // Answers the references of a field value while an object tree is being built (live) or checked
 // (validation: targets are looked up, the pointers come back null).
@@ -212,9 +210,7 @@ template <>
 struct FieldCodec<int> {
   static std::string kind() { return "int"; }
   static bool read(const Json& v, const Resolver&, int& out, std::string& err) {
-    if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
-      return err = "expected an int", false;
-    out = v.get<int>();
+    if (!readJsonInt(v, out)) return err = "expected an int", false;
     return true;
   }
   static Json write(int v) { return v; }
@@ -225,7 +221,7 @@ struct FieldCodec<float> {
   static std::string kind() { return "float"; }
   static bool read(const Json& v, const Resolver&, float& out, std::string& err) {
     if (!v.is_number()) return err = "expected a number", false;
-    out = v.get<float>();
+    if (!readJsonFloat(v, out)) return err = "expected a number within a float's range", false;
     return true;
   }
   static Json write(float v) { return codec_detail::shortestDouble(v); }

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <map>
 
-#include "engine/data/data_error.h"
+#include "engine/core/data_error.h"
 #include "engine/data/scene_file.h"
 
 namespace fs = std::filesystem;
@@ -27,11 +27,13 @@ std::vector<fs::path> filesIn(const fs::path& folder, const std::vector<std::str
   std::vector<fs::path> files;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) throw DataError(folder.string(), "", "expected an asset folder");
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string ext = entry.path().extension().string();
-    if (std::find(extensions.begin(), extensions.end(), ext) != extensions.end()) files.push_back(entry.path());
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code entryError;
+    if (!it->is_regular_file(entryError)) continue;
+    const std::string ext = it->path().extension().string();
+    if (std::find(extensions.begin(), extensions.end(), ext) != extensions.end()) files.push_back(it->path());
   }
+  if (ec) throw DataError(folder.string(), "", "cannot list the asset folder: " + ec.message());
   std::sort(files.begin(), files.end());  // a stable order, whatever the file system does
   return files;
 }

@@ -34,8 +34,9 @@ bool invokeAction(World& world, const Json& v, std::string& error) {
 }
 
 bool setTimeScale(World& world, const Json& v, std::string& error) {
-  if (!v.is_number() || v.get<float>() < 0) return error = "expected a time scale of 0 or more", false;
-  world.time().scale = v.get<float>();
+  float scale = 0;
+  if (!readJsonFloat(v, scale) || scale < 0) return error = "expected a time scale of 0 or more", false;
+  world.time().scale = scale;
   return true;
 }
 

@@ -24,8 +24,7 @@ bool FieldCodec<HookAction>::read(const Json& v, const Resolver& r, HookAction& 
   if (!FieldCodec<Ref<GameObject>>::read(v["object"], r, a.object, err)) return false;
   a.component = v["component"].get<std::string>();
   if (auto i = v.find("index"); i != v.end()) {
-    if (!i->is_number_integer() || i->get<int>() < 0) return err = "expected a component index", false;
-    a.nth = i->get<int>();
+    if (!readJsonInt(*i, a.nth) || a.nth < 0) return err = "expected a component index", false;
   }
   const TypeInfo* type = registry().find(a.component);
   if (!type) return err = "unknown component type \"" + a.component + "\"", false;

@@ -8,12 +8,11 @@
 namespace tf {
 
 bool FieldCodec<TimedAction>::read(const Json& v, const Resolver& r, TimedAction& out, std::string& err) {
-  if (!v.is_object() || !v.contains("time") || !v["time"].is_number())
+  TimedAction t;
+  if (!v.is_object() || !v.contains("time") || !readJsonFloat(v["time"], t.time))
     return err = "expected {\"time\": SECONDS, \"object\": PATH, \"component\": TYPE, \"op\": NAME}", false;
   Json action = v;
   action.erase("time");
-  TimedAction t;
-  t.time = v["time"].get<float>();
   if (!FieldCodec<HookAction>::read(action, r, t.action, err)) return false;
   out = std::move(t);
   return true;

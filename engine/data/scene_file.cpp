@@ -1,30 +1,8 @@
 #include "engine/data/scene_file.h"
 
-#include <fstream>
-#include <sstream>
-
-#include "engine/data/data_error.h"
+#include "engine/core/data_error.h"
 
 namespace tf {
-
-Json parseJsonText(std::string_view text, const std::string& fileName) {
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // nlohmann's message reads "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
-    std::string what = e.what();
-    if (auto at = what.find("parse error"); at != std::string::npos) what = what.substr(at);
-    throw DataError(fileName, "", what);
-  }
-}
-
-Json readJsonFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DataError(path, "", "cannot open the file");
-  std::stringstream text;
-  text << in.rdbuf();
-  return parseJsonText(text.str(), path);
-}
 
 namespace {
 

@@ -16,12 +16,10 @@
 #include <string_view>
 
 #include "engine/core/assets.h"
+#include "engine/core/json_text.h"
 #include "engine/core/object_desc.h"
 
 namespace tf {
-
-Json readJsonFile(const std::string& path);                            // DataError on failure
-Json parseJsonText(std::string_view text, const std::string& fileName);  // DataError on failure
 
 std::shared_ptr<SceneDesc> parseScene(const Json& doc, const std::string& fileName, const Assets& assets);
 std::shared_ptr<SceneDesc> loadSceneFile(const std::string& path, const Assets& assets);

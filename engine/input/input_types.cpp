@@ -17,9 +17,10 @@ ScriptedInput* scripted(World& world, std::string& error) {
 
 ScriptAction setTrigger(Hand hand) {
   return [hand](World& world, const Json& v, std::string& error) {
-    if (!v.is_number() || v.get<float>() < 0 || v.get<float>() > 1) return error = "expected a trigger value from 0 to 1", false;
+    float value = 0;
+    if (!readJsonFloat(v, value) || value < 0 || value > 1) return error = "expected a trigger value from 0 to 1", false;
     ScriptedInput* script = scripted(world, error);
-    if (script) script->state.indexTrigger[static_cast<int>(hand)] = v.get<float>();
+    if (script) script->state.indexTrigger[static_cast<int>(hand)] = value;
     return script != nullptr;
   };
 }
@@ -35,9 +36,10 @@ ScriptAction setButton(bool RawInput::*button) {
 
 ScriptAction setMouse(float Vec2::*axis) {
   return [axis](World& world, const Json& v, std::string& error) {
-    if (!v.is_number()) return error = "expected a number", false;
+    float value = 0;
+    if (!readJsonFloat(v, value)) return error = v.is_number() ? "expected a number within a float's range" : "expected a number", false;
     ScriptedInput* script = scripted(world, error);
-    if (script) script->state.mouse.*axis = v.get<float>();
+    if (script) script->state.mouse.*axis = value;
     return script != nullptr;
   };
 }

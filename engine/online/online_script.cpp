@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/data_error.h"
+
 namespace tf {
 
 namespace {
@@ -27,9 +29,9 @@ class ScriptReader {
   int frames(const Json& object, const char* key, const std::string& place) const {
     if (!object.contains(key)) return 0;
     const Json& v = object[key];
-    if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > INT32_MAX)
-      fail(place + "/" + key, "expected a number of frames (0 or more)");
-    return v.get<int>();
+    int n = 0;
+    if (!readJsonInt(v, n) || n < 0) fail(place + "/" + key, "expected a number of frames (0 or more)");
+    return n;
   }
 
   std::string text(const Json& v, const std::string& place) const {
@@ -52,10 +54,7 @@ class ScriptReader {
     LeaderboardEntry e;
     e.rank = position + 1;
     if (v.contains("rank")) {
-      const Json& r = v["rank"];
-      if (!r.is_number_integer() || r.get<int64_t>() < INT32_MIN || r.get<int64_t>() > INT32_MAX)
-        fail(place + "/rank", "expected a 32-bit integer");
-      e.rank = r.get<int>();
+      if (!readJsonInt(v["rank"], e.rank)) fail(place + "/rank", "expected a 32-bit integer");
     }
     const Json* score = v.contains("score") ? &v["score"] : nullptr;
     if (!score || !score->is_number_integer() || (score->is_number_unsigned() && score->get<uint64_t>() > INT64_MAX))
@@ -111,8 +110,12 @@ std::unique_ptr<ScriptedOnlineBackend> loadOnlineScript(const std::filesystem::p
   if (!in) throw OnlineScriptError(file.string() + ": cannot be opened");
   std::stringstream text;
   text << in.rdbuf();
-  Json script = Json::parse(text.str(), nullptr, false, /*ignore_comments=*/true);
-  if (script.is_discarded()) throw OnlineScriptError(file.string() + ": not valid JSON");
+  Json script;
+  try {
+    script = parseJsonText(text.str(), file.string(), /*comments=*/true);
+  } catch (const DataError& e) {
+    throw OnlineScriptError(e.what());
+  }
   return loadOnlineScript(script, file.string());
 }
 

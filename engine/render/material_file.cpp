@@ -1,6 +1,6 @@
 #include "engine/render/material_file.h"
 
-#include "engine/data/data_error.h"
+#include "engine/core/data_error.h"
 
 namespace tf {
 

@@ -3,7 +3,7 @@
 #include "engine/core/runner_hooks.h"
 #include "engine/core/world.h"
 #include "engine/data/content.h"
-#include "engine/data/data_error.h"
+#include "engine/core/data_error.h"
 #include "engine/data/scene_file.h"
 #include "engine/render/creature_shape.h"
 #include "engine/render/kill_burst.h"

@@ -4,7 +4,7 @@
 
 #include "engine/anim/anim_types.h"
 #include "engine/anim/animator.h"
-#include "engine/data/data_error.h"
+#include "engine/core/data_error.h"
 #include "tests/anim/anim_fixture.h"
 
 namespace tf {

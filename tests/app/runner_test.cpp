@@ -1,11 +1,13 @@
 // The scenario runner, driven in-process as a developer would drive it from the shell.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "app/runner.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "tests/online/temp_folder.h"
 
 namespace tf {
 namespace {
@@ -62,9 +64,12 @@ TEST(Runner, WatchSetAndInvokeRoundTrip) {
 }
 
 TEST(Runner, BadArgumentsExitNonZeroWithOneMessage) {
+  TempFolder folder;
+  std::ofstream(folder / "huge.json") << R"({"2": [{"timeScale": 1e400}]})";
+  std::ofstream(folder / "deep.json") << R"({"1": )" + std::string(12500, '[') + std::string(12500, ']') + "}";
   struct Case {
     std::vector<std::string> args;
-    const char* message;
+    std::string message;
   } cases[] = {
       {{"--frames", "3"}, "give either --scene FILE or --build FILE"},
       {{"--scene", "tests/fixtures/runner/missing.json"}, "tests/fixtures/runner/missing.json: cannot open the file"},
@@ -75,6 +80,11 @@ TEST(Runner, BadArgumentsExitNonZeroWithOneMessage) {
        "--set: /Player/Counter:RunnerProbe.step: expected an int (int)"},
       {{"--scene", kScene, "--set", "/Nobody:RunnerProbe.step=1"}, "--set /Nobody:RunnerProbe.step: no scene has an object at /Nobody"},
       {{"--scene", kScene, "--input", "tests/fixtures/runner/counter.json"}, "tests/fixtures/runner/counter.json: /objects: expected a frame number as the key"},
+      {{"--scene", kScene, "--input", folder / "huge.json"}, folder / "huge.json: /2/0/timeScale: expected a number within a double's range, not 1e400"},
+      {{"--scene", kScene, "--input", folder / "deep.json"}, folder / "deep.json: /1/0/0/0/0/0/0/0"},
+      {{"--scene", kScene, "--online", folder / "huge.json"}, "--online: " + folder / "huge.json: /2/0/timeScale: expected a number within"},
+      {{"--scene", kScene, "--set", "/Player/Counter:RunnerProbe.step=" + std::string(300, '[') + std::string(300, ']')},
+       "--set /Player/Counter:RunnerProbe.step: /0/0/0"},
   };
   for (const Case& c : cases) {
     const RunResult r = run(c.args);

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/camera.h"
-#include "engine/data/data_error.h"
+#include "engine/core/data_error.h"
 #include "engine/data/scene_file.h"
 #include "tests/testing/scene_fixture.h"
 
@@ -79,6 +79,21 @@ TEST_F(SceneData, RefusesBadFilesNamingThePlaceAndWhatWasExpected) {
        "test-scene.json: /objects/0/components/0/fields/spawn: no template named Ghost (template)"},
       {R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"list": ["/A", 3]}}]}]})",
        "test-scene.json: /objects/0/components/0/fields/list: [1]: expected an object path (list of object reference)"},
+      // Numbers beyond what they are read into: a double, a float, an int.
+      {R"({"scene": "S", "objects": [{"name": "A", "position": [0, 1e400, 0]}]})",
+       "test-scene.json: /objects/0/position/1: expected a number within a double's range, not 1e400"},
+      {R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"a/b~": -1e999}}]}]})",
+       "test-scene.json: /objects/0/components/0/fields/a~1b~0: expected a number within a double's range, not -1e999"},
+      {R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"speed": 1e300}}]}]})",
+       "test-scene.json: /objects/0/components/0/fields/speed: expected a number within a float's range (float)"},
+      {R"({"scene": "S", "objects": [{"name": "A", "position": [0, 0, 3.5e38]}]})",
+       "test-scene.json: /objects/0/position: expected a list of 3 numbers within a float's range"},
+      {R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"count": 3000000000}}]}]})",
+       "test-scene.json: /objects/0/components/0/fields/count: expected an int (int)"},
+      {R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"count": 18446744073709551615}}]}]})",
+       "test-scene.json: /objects/0/components/0/fields/count: expected an int (int)"},
+      {R"({"scene": "S", "objects": [{"name": "A", "layer": 18446744073709551615}]})",
+       "test-scene.json: /objects/0/layer: expected a layer from 0 to 31"},
   };
   for (const Case& c : cases) {
     try {
@@ -86,6 +101,44 @@ TEST_F(SceneData, RefusesBadFilesNamingThePlaceAndWhatWasExpected) {
       ADD_FAILURE() << "loaded: " << c.text;
     } catch (const DataError& e) {
       EXPECT_EQ(std::string(e.what()).substr(0, std::string(c.message).size()), c.message) << c.text;
+    }
+  }
+}
+
+// A scene whose one root has `depth` generations of children below it.
+std::string chainScene(int depth) {
+  std::string text = R"({"scene": "S", "objects": [)";
+  for (int i = 0; i < depth; ++i) text += R"({"name": "L", "children": [)";
+  text += R"({"name": "Leaf"})";
+  for (int i = 0; i < depth; ++i) text += "]}";
+  return text + "]}";
+}
+
+TEST_F(SceneData, NestingIsBoundedFarAboveRealScenes) {
+  testing::openScene(*world, chainScene(95));  // JSON 193 deep
+  std::string path;
+  for (int i = 0; i < 95; ++i) path += "/L";
+  EXPECT_NE(world->findPath(path + "/Leaf"), nullptr);
+
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string place;
+  } cases[] = {
+      {"objects 12,500 deep", chainScene(12500), ""},
+      {"a field value 131,000 deep",
+       R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"list": )" +
+           std::string(131000, '[') + std::string(131000, ']') + "}}]}]}",
+       "/objects/0/components/0/fields/list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      testing::openScene(*world, c.text);
+      ADD_FAILURE() << "loaded";
+    } catch (const DataError& e) {
+      EXPECT_EQ(e.detail(), "nested deeper than 200 levels of arrays and objects");
+      EXPECT_EQ(e.place().substr(0, c.place.size()), c.place);
     }
   }
 }

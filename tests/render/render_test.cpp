@@ -9,7 +9,7 @@
 #include "engine/anim/particle_system.h"
 #include "engine/core/runner_hooks.h"
 #include "engine/data/content.h"
-#include "engine/data/data_error.h"
+#include "engine/core/data_error.h"
 #include "engine/render/material_file.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_types.h"

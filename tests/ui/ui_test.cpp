@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/data_error.h"
+#include "engine/core/data_error.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"

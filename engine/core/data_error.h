@@ -9,7 +9,13 @@ namespace tf {
 class DataError : public std::runtime_error {
  public:
   DataError(const std::string& file, const std::string& place, const std::string& what)
-      : std::runtime_error(file + (place.empty() ? "" : ": " + place) + ": " + what) {}
+      : std::runtime_error(file + (place.empty() ? "" : ": " + place) + ": " + what), place_(place), detail_(what) {}
+
+  const std::string& place() const { return place_; }
+  const std::string& detail() const { return detail_; }  // what() without the file and the place
+
+ private:
+  std::string place_, detail_;
 };
 
 }  // namespace tf
