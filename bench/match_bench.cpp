@@ -69,6 +69,8 @@ BENCHMARK(BM_QuickMatch)->Unit(benchmark::kMillisecond)->Iterations(1);
 // The picture of the game scene 30 s into a quick match (creatures, bullets, effects, the HUD),
 // 1280 x 720 offscreen with one sample per pixel: whole frames until the picture is finished.
 // For the figure on two cores: LP_NUM_THREADS=2 taskset -c 0,1 build/bench/match_bench
+// Before the underwater look (shapes lit per pixel through one program, mipmapped pattern) it ran
+// 42–67 fps side by side with the look's 52–85 (best of four: 67 and 85) on a loaded machine.
 void BM_GameScenePicture(benchmark::State& state) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tidefire-picture-bench";
   std::filesystem::remove_all(dir);

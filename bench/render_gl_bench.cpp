@@ -6,6 +6,8 @@
 //   BM_RendererCpu   the renderer's own work on the frame thread: reading the scene and handing
 //                    the draws to OpenGL, without the wait for the rasteriser
 //   BM_ReadScene     reading the scene alone
+// Before the underwater look, side by side on a loaded machine: BM_Frame 39–56 fps at 1 sample,
+// 16–29 at 4; with it 43–71 and 15–28 (README, Performance).
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
