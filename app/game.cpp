@@ -4,7 +4,7 @@
 #include <iomanip>
 #include <ostream>
 
-#include "app/game_log.h"
+#include "app/game_world.h"
 #include "app/match_record.h"
 #include "app/run_recording.h"
 #include "app/setup.h"
@@ -26,25 +26,49 @@ namespace tf {
 namespace {
 
 constexpr double kGameTimeCap = 4 * 3600;  // s: a run that has not quit by then has gone wrong
-constexpr const char* kController = "/Player/CenterEyeAnchor";
 constexpr int kMixRate = 48000;  // frames per second of a written mix
-constexpr size_t kGameScene = 1;
+
+// The run's sound written to --audio-out through OpenAL Soft's loopback device. Outlives the
+// run: the mix writes into it until the end.
+struct WrittenMix {
+  SoundFileWriter file;
+  std::string error;  // why the mix is not being written
+
+  void open(World& world, const GameOptions& o, Backends& backends) {
+    if (o.audioOut.empty()) return;
+    if (!o.verbose) quietSoundLibraries();
+    error = file.open(o.audioOut, kMixRate, OpenAlLoopback::kChannels);
+    if (error.empty())
+      backends.audio = makeOpenAlLoopbackBackend(
+          world, {.sampleRate = kMixRate, .mix = [this](std::span<const float> block) { file.write(block); }});
+    if (!backends.audio && error.empty()) error = "the loopback device is not available";
+  }
+  std::string finish(const GameOptions& o) { return !o.audioOut.empty() && error.empty() ? file.finish() : error; }
+};
+
+// The offscreen picture of --screenshot; none without it. Throws when it cannot be drawn.
+std::unique_ptr<OffscreenRenderer> openPicture(const GameOptions& o) {
+  if (o.screenshot.empty()) return nullptr;
+  return std::make_unique<OffscreenRenderer>(o.screenshotWidth, o.screenshotHeight);
+}
+
+// Steps the world until the game quits (or the picture is taken); why the picture was not written.
+std::string playFrames(World& world, const GameOptions& o, OffscreenRenderer* picture) {
+  while (!world.quitRequested() && world.time().clock < kGameTimeCap) {
+    const auto started = std::chrono::steady_clock::now();
+    world.step(o.frameTime);
+    if (o.onFrame) o.onFrame(world, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    if (picture && world.time().clock >= o.screenshotAt)
+      return picture->capture(world, o.screenshot) ? std::string() : "could not write " + o.screenshot;
+  }
+  return {};
+}
 
 }  // namespace
 
-void loadGame(World& world, const GameOptions& o) {
-  const BuildList list = readBuildList(defaultBuildList());
-  loadAssets(world, list);
-  auto scenes = loadScenes(world, list);
-  if (o.quick && scenes.size() > kGameScene)
-    setSceneField(*scenes[kGameScene], kController, "InZoneSpawn", 0, "MaxEnergyTime", kQuickEnergyTime, world.assets());
-  world.setBuildList({scenes.begin(), scenes.end()});
-}
-
 GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
-  registerAllTypes();
-  World world(WorldOptions{.seed = o.seed, .dataDir = o.dataDir});
-  const GameLog log(world, o.verbose);
+  GameWorld game(o);
+  World& world = game.world();
   Autoplay autoplay(world, AutoplaySettings{.matches = o.matches});
   Backends backends;
   backends.input = autoplay.makeInputBackend();
@@ -53,62 +77,39 @@ GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
   RunRecording recording(world, o);
   recording.wrap(backends);
   backends.online = makeBoardBackend(world, o, recording, true);
-  std::string audioError;
-  SoundFileWriter mix;  // outlives the run: the mix writes into it until the end
-  if (!o.audioOut.empty()) {
-    if (!o.verbose) quietSoundLibraries();
-    audioError = mix.open(o.audioOut, kMixRate, OpenAlLoopback::kChannels);
-    if (audioError.empty())
-      backends.audio = makeOpenAlLoopbackBackend(
-          world, {.sampleRate = kMixRate, .mix = [&mix](std::span<const float> block) { mix.write(block); }});
-    if (!backends.audio && audioError.empty()) audioError = "the loopback device is not available";
-  }
+  WrittenMix mix;
+  mix.open(world, o, backends);
   installHeadlessSystems(world, std::move(backends));
   auto& record = world.addSystem(std::make_unique<MatchRecord>(
       MatchRecordOptions{.progress = &progress, .progressInPlace = o.progressInPlace}));
   recording.follow(record);
   std::unique_ptr<OffscreenRenderer> picture;
-  if (!o.screenshot.empty()) {
-    try {
-      picture = std::make_unique<OffscreenRenderer>(o.screenshotWidth, o.screenshotHeight);
-    } catch (const std::exception& e) {
-      GameSummary summary;
-      summary.screenshotError = e.what();
-      return summary;
-    }
+  try {
+    picture = openPicture(o);
+  } catch (const std::exception& e) {
+    GameSummary summary;
+    summary.screenshotError = e.what();
+    return summary;
   }
-  loadGame(world, o);
 
   world.openScene(0);
-  std::string screenshotError;
-  while (!world.quitRequested() && world.time().clock < kGameTimeCap) {
-    const auto started = std::chrono::steady_clock::now();
-    world.step(o.frameTime);
-    if (o.onFrame) o.onFrame(world, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-    if (picture && world.time().clock >= o.screenshotAt) {
-      if (!picture->capture(world, o.screenshot)) screenshotError = "could not write " + o.screenshot;
-      break;
-    }
-  }
+  const std::string screenshotError = playFrames(world, o, picture.get());
   const bool quitCleanly = (world.quitRequested() && autoplay.quitClicked()) || picture;
   world.notifyQuit();  // the profile is written here
   GameSummary summary = summarize(world, record);
   summary.quitCleanly = quitCleanly;
   summary.screenshotError = screenshotError;
-  summary.logPath = log.path();
-  summary.audioError = audioError;
-  if (!o.audioOut.empty() && summary.audioError.empty()) summary.audioError = mix.finish();
+  summary.logPath = game.logPath();
+  summary.audioError = mix.finish(o);
   summary.recordError = recording.finish();
   return summary;
 }
 
 GameSummary playInWindow(const GameOptions& o, std::ostream& messages) {
   GameSummary summary;
-  registerAllTypes();
-  World world(WorldOptions{.seed = o.seed, .dataDir = o.dataDir});
-  const GameLog log(world, o.verbose);
-  summary.logPath = log.path();
-  loadGame(world, o);  // before the window: content that does not load opens none
+  GameWorld game(o);  // before the window: content that does not load opens none
+  World& world = game.world();
+  summary.logPath = game.logPath();
   std::unique_ptr<GameWindow> window;
   try {
     window = std::make_unique<GameWindow>();
@@ -140,7 +141,7 @@ GameSummary playInWindow(const GameOptions& o, std::ostream& messages) {
   summary = summarize(world, record);
   summary.quitCleanly = true;  // the player's own way out, whichever it was
   summary.recordError = recording.finish();
-  summary.logPath = log.path();
+  summary.logPath = game.logPath();
   return summary;
 }
 

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "app/game_log.h"
+#include "app/game_world.h"
 #include "app/match_record.h"
 #include "app/setup.h"
 #include "engine/audio/headless_audio.h"
@@ -13,10 +13,15 @@ namespace tf {
 
 GameSummary playInHeadset(const GameOptions& o, std::ostream& messages, const HeadsetPlay& play) {
   GameSummary summary;
-  registerAllTypes();
-  World world(WorldOptions{.seed = o.seed, .dataDir = o.dataDir});
-  const GameLog log(world, o.verbose);
-  summary.logPath = log.path();
+  std::unique_ptr<GameWorld> game;
+  try {
+    game = std::make_unique<GameWorld>(o);
+  } catch (const std::exception& e) {
+    summary.startError = e.what();
+    return summary;
+  }
+  World& world = game->world();
+  summary.logPath = game->logPath();
   std::unique_ptr<OpenXrSession> headset;
   try {
     headset = std::make_unique<OpenXrSession>(world.log(), play.xr);
@@ -36,19 +41,13 @@ GameSummary playInHeadset(const GameOptions& o, std::ostream& messages, const He
   }
   installHeadlessSystems(world, std::move(backends));
   auto& record = world.addSystem(std::make_unique<MatchRecord>(MatchRecordOptions{.matchLimit = o.matches}));
-  try {
-    loadGame(world, o);
-  } catch (const std::exception& e) {
-    summary.startError = e.what();
-    return summary;
-  }
   if (play.onStart) play.onStart(world);
   world.openScene(play.firstScene);
   headset->run(world, play.onFrame);
   world.notifyQuit();  // the profile is written here
   summary = summarize(world, record);
   summary.quitCleanly = true;  // the player's own way out, or the runtime's
-  summary.logPath = log.path();
+  summary.logPath = game->logPath();
   return summary;
 }
 

@@ -7,7 +7,7 @@
 
 #include "app/build_id.h"
 #include "app/game.h"
-#include "app/game_log.h"
+#include "app/game_world.h"
 #include "app/match_record.h"
 #include "app/setup.h"
 #include "engine/replay/replay_feed.h"
@@ -37,10 +37,12 @@ class ScratchFolder {
 }  // namespace
 
 ReplayOutcome playReplay(const Replay& replay) {
-  registerAllTypes();
   const ScratchFolder data;
-  World world(WorldOptions{.seed = replay.seed, .dataDir = data.path()});
-  const GameLog log(world, false);
+  GameOptions options;
+  options.seed = replay.seed;
+  options.quick = replay.quick;
+  GameWorld game(options, data.path());
+  World& world = game.world();
   ReplayFeed feed(replay);
   Backends backends;
   backends.input = feed.makeInputBackend();
@@ -48,9 +50,6 @@ ReplayOutcome playReplay(const Replay& replay) {
   backends.userName = "replay";
   installHeadlessSystems(world, std::move(backends));
   auto& record = world.addSystem(std::make_unique<MatchRecord>());
-  GameOptions options;
-  options.quick = replay.quick;
-  loadGame(world, options);
   world.openScene(0);
   ReplayOutcome out;
   for (; feed.frame < replay.frames.size() && !world.quitRequested(); ++feed.frame) {

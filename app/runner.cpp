@@ -124,6 +124,66 @@ void applySet(const std::string& text, std::vector<std::shared_ptr<SceneDesc>>& 
 
 void print(std::ostream& out, const Line& line) { out << line.dump() << '\n'; }
 
+std::vector<WatchPath> readWatches(const Options& o) {
+  std::vector<WatchPath> watches;
+  for (const std::string& text : o.watches) {
+    std::string error;
+    auto w = parseWatchPath(text, error);
+    if (!w) throw UsageError("--watch: " + error);
+    watches.push_back(*w);
+  }
+  return watches;
+}
+
+// Assets from the build list (or the game's content for a single scene), then the scenes with
+// the --set values, as the world's build list.
+void loadContent(World& world, const Options& o) {
+  const std::string buildFile = !o.build.empty() ? o.build : !o.content.empty() ? o.content : defaultBuildList();
+  BuildList list;
+  if (!o.build.empty() || std::ifstream(buildFile)) list = readBuildList(buildFile);
+  if (!o.scene.empty()) list.scenes = {o.scene};
+  loadAssets(world, list);
+  auto scenes = loadScenes(world, list);
+  if (scenes.empty()) throw UsageError(buildFile + " names no scenes");
+  for (const std::string& s : o.sets) applySet(s, scenes, world.assets());
+  world.setBuildList({scenes.begin(), scenes.end()});
+}
+
+// Every log line and engine event of the world as a line of `out`.
+void printLinesOf(World& world, std::ostream& out) {
+  world.log().addListener([&out](const LogLine& l) {
+    Line line{{"frame", l.frame}};
+    if (l.level != LogLevel::Info) line["level"] = l.level == LogLevel::Error ? "error" : "warning";
+    line["log"] = l.text;
+    print(out, line);
+  });
+  world.events().setListener([&out](int64_t frame, const char* kind, const Json& fields) {
+    Line line{{"frame", frame}, {"event", kind}};
+    for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
+    print(out, line);
+  });
+}
+
+// Runs the frames: the input timeline's actions before each, the watches that changed after it.
+void runFrames(World& world, const Options& o, const Timeline& timeline, const std::vector<WatchPath>& watches,
+               std::ostream& out) {
+  const int64_t frames = o.frames ? *o.frames : static_cast<int64_t>(std::ceil((o.seconds ? *o.seconds : 60.0) / o.dt - 1e-9));
+  std::vector<Json> last(watches.size());
+  for (int64_t frame = 0; frame < frames && !world.quitRequested(); ++frame) {
+    if (auto due = timeline.find(frame); due != timeline.end())
+      for (auto& [action, value] : due->second) {
+        std::string error;
+        if (!(*action)(world, value, error)) throw DataError(o.input, "/" + std::to_string(frame), error);
+      }
+    world.step(o.dt);
+    for (size_t i = 0; i < watches.size(); ++i) {
+      Json value = readWatch(world, watches[i]);
+      if (frame == 0 || value != last[i]) print(out, Line{{"frame", frame}, {"watch", watches[i].text}, {"value", value}});
+      last[i] = std::move(value);
+    }
+  }
+}
+
 }  // namespace
 
 const char* scenarioUsage() {
@@ -136,14 +196,7 @@ int runScenario(const std::vector<std::string>& args, std::ostream& out, std::os
   try {
     const Options o = parseArgs(args);
     registerAllTypes();
-
-    std::vector<WatchPath> watches;
-    for (const std::string& text : o.watches) {
-      std::string error;
-      auto w = parseWatchPath(text, error);
-      if (!w) throw UsageError("--watch: " + error);
-      watches.push_back(*w);
-    }
+    const std::vector<WatchPath> watches = readWatches(o);
     const Timeline timeline = readTimeline(o.input);
 
     World world(WorldOptions{.seed = o.seed, .dataDir = o.dataDir, .logToStderr = false});
@@ -151,46 +204,11 @@ int runScenario(const std::vector<std::string>& args, std::ostream& out, std::os
     backends.keepSoundRecords = false;
     if (!o.online.empty()) backends.online = loadOnlineScript(std::filesystem::path(o.online));
     installHeadlessSystems(world, std::move(backends));
+    loadContent(world, o);
+    printLinesOf(world, out);
 
-    // Assets from the build list (or the game's content for a single scene), then the scenes.
-    const std::string buildFile = !o.build.empty() ? o.build : !o.content.empty() ? o.content : defaultBuildList();
-    BuildList list;
-    if (!o.build.empty() || std::ifstream(buildFile)) list = readBuildList(buildFile);
-    if (!o.scene.empty()) list.scenes = {o.scene};
-    loadAssets(world, list);
-    auto scenes = loadScenes(world, list);
-    if (scenes.empty()) throw UsageError(buildFile + " names no scenes");
-    for (const std::string& s : o.sets) applySet(s, scenes, world.assets());
-    world.setBuildList({scenes.begin(), scenes.end()});
-
-    world.log().addListener([&](const LogLine& l) {
-      Line line{{"frame", l.frame}};
-      if (l.level != LogLevel::Info) line["level"] = l.level == LogLevel::Error ? "error" : "warning";
-      line["log"] = l.text;
-      print(out, line);
-    });
-    world.events().setListener([&](int64_t frame, const char* kind, const Json& fields) {
-      Line line{{"frame", frame}, {"event", kind}};
-      for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
-      print(out, line);
-    });
-
-    const int64_t frames = o.frames ? *o.frames : static_cast<int64_t>(std::ceil((o.seconds ? *o.seconds : 60.0) / o.dt - 1e-9));
-    std::vector<Json> last(watches.size());
     world.openScene(0);
-    for (int64_t frame = 0; frame < frames && !world.quitRequested(); ++frame) {
-      if (auto due = timeline.find(frame); due != timeline.end())
-        for (auto& [action, value] : due->second) {
-          std::string error;
-          if (!(*action)(world, value, error)) throw DataError(o.input, "/" + std::to_string(frame), error);
-        }
-      world.step(o.dt);
-      for (size_t i = 0; i < watches.size(); ++i) {
-        Json value = readWatch(world, watches[i]);
-        if (frame == 0 || value != last[i]) print(out, Line{{"frame", frame}, {"watch", watches[i].text}, {"value", value}});
-        last[i] = std::move(value);
-      }
-    }
+    runFrames(world, o, timeline, watches, out);
     if (world.quitRequested() || o.quitAtEnd) {
       world.notifyQuit();
       print(out, Line{{"frame", world.time().frame}, {"event", "quit"}});
