@@ -1,8 +1,16 @@
-# tidefire_module(NAME DEPS ...): a static library tf_NAME from every .cpp in the current folder.
-# Headers are included as "engine/core/world.h", "match/in_zone_spawn.h" and so on.
+# tidefire_module(NAME [FOLDERS DIR ...] DEPS ...): a static library tf_NAME from every .cpp in the
+# current folder, or in each of FOLDERS beneath it. Headers are included as "engine/core/world.h",
+# "match/in_zone_spawn.h" and so on.
 function(tidefire_module name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS" ${ARGN})
+  set(sources)
+  if(NOT ARG_FOLDERS)
+    set(ARG_FOLDERS .)
+  endif()
+  foreach(folder ${ARG_FOLDERS})
+    file(GLOB folder_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND sources ${folder_sources})
+  endforeach()
   if(NOT sources)
     message(WARNING "module ${name} has no sources yet; skipped")
     return()
