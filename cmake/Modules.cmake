@@ -32,5 +32,7 @@ function(tidefire_tests name)
   # half the time and the libraries they call keep the build's own optimisation.
   target_compile_options(test_${name} PRIVATE -O0)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} tf_testing GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(test_${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
+  # A programming error stops a test run loudly (engine/core/check.h), as in a debug build.
+  gtest_discover_tests(test_${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT TIDEFIRE_STRICT=1)
 endfunction()

@@ -1,9 +1,14 @@
 #include "engine/core/world.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <typeinfo>
 
 #include "engine/core/camera.h"
+#include "engine/core/check.h"
 
 namespace tf {
 
@@ -229,6 +234,24 @@ void World::reportSceneError(Component& c, const char* what, const char* message
   if (events_.on())
     events_.emit(time_.frame, "scene-error",
                  {{"component", std::string(c.typeName())}, {"object", objectPath}, {"handler", what}, {"message", message}});
+}
+
+void World::reportProgrammingError(Component& c, const char* what, const std::exception& error) {
+  const std::string objectPath = c.object_ ? c.object_->path() : std::string("?");
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status);
+  const std::string kind = status == 0 && demangled ? demangled : typeid(error).name();
+  std::free(demangled);
+  const std::string text = std::string(c.typeName()) + " on " + objectPath + " (" + what + "): " + kind + ": " + error.what();
+  if (programmingErrorsStop()) {
+    std::fprintf(stderr, "tidefire: programming error in %s\n", text.c_str());
+    std::abort();
+  }
+  log_.error("programming error: " + text);
+  if (events_.on())
+    events_.emit(time_.frame, "programming-error",
+                 {{"component", std::string(c.typeName())}, {"object", objectPath}, {"handler", what},
+                  {"kind", kind}, {"message", error.what()}});
 }
 
 // ---- Building from descriptions ----

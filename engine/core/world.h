@@ -29,6 +29,7 @@
 #include "engine/core/log.h"
 #include "engine/core/object_desc.h"
 #include "engine/core/random.h"
+#include "engine/core/scene_error.h"
 #include "engine/core/system.h"
 #include "engine/core/time.h"
 
@@ -130,17 +131,21 @@ class World {
     return n;
   }
 
-  // Runs `fn` as handler `what` of `component`: a SceneError (or any other exception) is logged
-  // with the component and its object and ends just this handler.
+  // Runs `fn` as handler `what` of `component`. A SceneError is logged with the component and its
+  // object and ends just this handler. Any other exception is a programming error (check.h): it
+  // stops the run in a debug build and under the tests, and is logged as one in a release build.
   template <class F>
   void guarded(Component& component, const char* what, F&& fn) {
     try {
       fn();
-    } catch (const std::exception& e) {
+    } catch (const SceneError& e) {
       reportSceneError(component, what, e.what());
+    } catch (const std::exception& e) {
+      reportProgrammingError(component, what, e);
     }
   }
   void reportSceneError(Component& component, const char* what, const char* message);
+  void reportProgrammingError(Component& component, const char* what, const std::exception& error);
   // Runs the component's beforeFirstFrame now if it is due and has not run: a handler that an
   // engine module calls outside the frame's own order (a contact) never finds it unprepared.
   void ensureStarted(Component& component);
