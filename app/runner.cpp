@@ -1,7 +1,10 @@
 #include "app/runner.h"
 
+#include <stdlib.h>
+
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -124,6 +127,29 @@ void applySet(const std::string& text, std::vector<std::shared_ptr<SceneDesc>>& 
 
 void print(std::ostream& out, const Line& line) { out << line.dump() << '\n'; }
 
+// A run without --data-dir never reads or writes the player's own profile: it gets a fresh folder
+// of its own, removed when the run ends.
+class FreshDataDir {
+ public:
+  FreshDataDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tidefire-run-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+      throw UsageError("no --data-dir, and no fresh folder could be made in " +
+                       std::filesystem::temp_directory_path().string());
+    path_ = pattern;
+  }
+  ~FreshDataDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  FreshDataDir(const FreshDataDir&) = delete;
+  FreshDataDir& operator=(const FreshDataDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 std::vector<WatchPath> readWatches(const Options& o) {
   std::vector<WatchPath> watches;
   for (const std::string& text : o.watches) {
@@ -194,7 +220,12 @@ const char* scenarioUsage() {
 
 int runScenario(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   try {
-    const Options o = parseArgs(args);
+    Options o = parseArgs(args);
+    std::optional<FreshDataDir> fresh;
+    if (o.dataDir.empty()) {
+      o.dataDir = fresh.emplace().path();
+      err << "tidefire run: no --data-dir; a fresh folder for this run, removed at its end: " << o.dataDir << '\n';
+    }
     registerAllTypes();
     const std::vector<WatchPath> watches = readWatches(o);
     const Timeline timeline = readTimeline(o.input);

@@ -1,6 +1,8 @@
 // The scenario runner, driven in-process as a developer would drive it from the shell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -92,6 +94,18 @@ TEST(Runner, BadArgumentsExitNonZeroWithOneMessage) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty());
   }
+}
+
+TEST(Runner, WithoutADataDirARunKeepsItsProfileInAFreshFolderItRemoves) {
+  const RunResult r = run({"--scene", kScene, "--frames", "2", "--quit-at-end"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string said = "a fresh folder for this run, removed at its end: ";
+  const size_t at = r.err.find(said);
+  ASSERT_NE(at, std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line";
+  const std::string folder = r.err.substr(at + said.size(), r.err.find('\n', at) - at - said.size());
+  EXPECT_NE(folder.find("tidefire-run-"), std::string::npos) << folder;
+  EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
 }
 
 }  // namespace
