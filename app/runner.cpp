@@ -118,6 +118,7 @@ void applySet(const std::string& text, std::vector<std::shared_ptr<SceneDesc>>& 
   auto w = parseWatchPath(path, error);
   if (!w) throw UsageError("--set " + path + ": " + error);
   if (w->kind != WatchPath::Kind::Field) throw UsageError("--set expects OBJECTPATH:Component.field, not \"" + path + "\"");
+  if (w->field == &enabledField()) throw UsageError("--set " + path + ": enabled is set in the scene file, not by --set");
   // A bare word is a string; JSON text is read with the bounds of every other JSON.
   const Json value = Json::accept(valueText) ? parseJsonText(valueText, "--set " + path) : Json(valueText);
   bool found = false;

@@ -8,6 +8,14 @@ namespace {
 const char* const kProperties[] = {"active", "position", "rotation", "scale"};
 }
 
+const FieldInfo& enabledField() {
+  static const FieldInfo field{
+      "enabled", "bool, read-only",
+      [](Component*, const Json&, const Resolver&, std::string& err) { return err = "is read-only", false; },
+      [](const Component& c) { return Json(c.enabled()); }};
+  return field;
+}
+
 std::optional<WatchPath> parseWatchPath(const std::string& text, std::string& error) {
   WatchPath w;
   w.text = text;
@@ -39,6 +47,7 @@ std::optional<WatchPath> parseWatchPath(const std::string& text, std::string& er
       return std::nullopt;
     }
     w.field = info->field(text.substr(dot + 1));
+    if (!w.field && text.compare(dot + 1, std::string::npos, "enabled") == 0) w.field = &enabledField();
     if (!w.field) {
       error = type + " has no field \"" + text.substr(dot + 1) + "\"";
       return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 // Watch paths of the scenario runner:
 //   /Player/CenterEyeAnchor:InZoneSpawn.EnergyTime   a registered field (Component[2] for the third)
+//   /Player/Hand:Collider.enabled                     any component's enabled flag (watch only)
 //   /Player.active  .position  .rotation  .scale      an object property (rotation in Euler degrees)
 //   time.scale  time.clock  time.frame                 a global, or one a module registered
 // An object that does not exist (yet, or any more) reads null.
@@ -20,6 +21,9 @@ struct WatchPath {
   const FieldInfo* field = nullptr;
   std::string name;  // property or global name
 };
+
+// The enabled flag of every component, as a watchable field of its own.
+const FieldInfo& enabledField();
 
 // Parses and checks a watch path against the registry; nullopt with `error` set when it is bad.
 std::optional<WatchPath> parseWatchPath(const std::string& text, std::string& error);

@@ -108,5 +108,15 @@ TEST(Runner, WithoutADataDirARunKeepsItsProfileInAFreshFolderItRemoves) {
   EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
 }
 
+TEST(Runner, EveryComponentsEnabledFlagIsWatchableButNotSet) {
+  const RunResult r = run({"--scene", kScene, "--frames", "1", "--watch", "/Player/Counter:RunnerProbe.enabled"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("{\"frame\":0,\"watch\":\"/Player/Counter:RunnerProbe.enabled\",\"value\":true}"), std::string::npos)
+      << r.out;
+  const RunResult set = run({"--scene", kScene, "--frames", "1", "--set", "/Player/Counter:RunnerProbe.enabled=false"});
+  EXPECT_EQ(set.code, 2);
+  EXPECT_NE(set.err.find("enabled is set in the scene file"), std::string::npos) << set.err;
+}
+
 }  // namespace
 }  // namespace tf
