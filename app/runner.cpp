@@ -126,6 +126,20 @@ void applySet(const std::string& text, std::vector<std::shared_ptr<SceneDesc>>& 
   if (!found) throw UsageError("--set " + path + ": no scene has an object at " + w->object);
 }
 
+// A --set of a settable global ("app.targetFrameRate=90"), applied before the first scene opens;
+// false when the path names no global (a scene field, then).
+bool setGlobal(World& world, const std::string& text) {
+  const size_t eq = text.find('=');
+  if (eq == std::string::npos || text.front() == '/') return false;
+  const std::string name = text.substr(0, eq), valueText = text.substr(eq + 1);
+  const ScriptAction* set = findSetGlobal(name);
+  if (!set) throw UsageError("--set " + name + ": not a global that can be set");
+  const Json value = Json::accept(valueText) ? parseJsonText(valueText, "--set " + name) : Json(valueText);
+  std::string error;
+  if (!(*set)(world, value, error)) throw UsageError("--set " + name + ": " + error);
+  return true;
+}
+
 void print(std::ostream& out, const Line& line) { out << line.dump() << '\n'; }
 
 // A run without --data-dir never reads or writes the player's own profile: it gets a fresh folder
@@ -172,7 +186,8 @@ void loadContent(World& world, const Options& o) {
   loadAssets(world, list);
   auto scenes = loadScenes(world, list);
   if (scenes.empty()) throw UsageError(buildFile + " names no scenes");
-  for (const std::string& s : o.sets) applySet(s, scenes, world.assets());
+  for (const std::string& s : o.sets)
+    if (!setGlobal(world, s)) applySet(s, scenes, world.assets());
   world.setBuildList({scenes.begin(), scenes.end()});
 }
 

@@ -13,6 +13,10 @@ std::map<std::string, WatchGlobal, std::less<>>& globals() {
   static std::map<std::string, WatchGlobal, std::less<>> instance;
   return instance;
 }
+std::map<std::string, ScriptAction, std::less<>>& setters() {
+  static std::map<std::string, ScriptAction, std::less<>> instance;
+  return instance;
+}
 }  // namespace
 
 void registerScriptAction(std::string key, ScriptAction action) { actions()[std::move(key)] = std::move(action); }
@@ -33,6 +37,13 @@ void registerWatchGlobal(std::string name, WatchGlobal read) { globals()[std::mo
 const WatchGlobal* findWatchGlobal(std::string_view name) {
   auto it = globals().find(name);
   return it == globals().end() ? nullptr : &it->second;
+}
+
+void registerSetGlobal(std::string name, ScriptAction set) { setters()[std::move(name)] = std::move(set); }
+
+const ScriptAction* findSetGlobal(std::string_view name) {
+  auto it = setters().find(name);
+  return it == setters().end() ? nullptr : &it->second;
 }
 
 }  // namespace tf

@@ -2,7 +2,8 @@
 // What a scripted run can drive and watch beyond component fields. Modules add their own:
 //   - script actions: keys of the scenario runner's --input timeline, applied at the start of the
 //     frame they are keyed by ({"12": {"rightIndexTrigger": 1.0}}); the value is the key's argument;
-//   - watchable globals: names for --watch beside "time.scale" ("fog.density", ...).
+//   - watchable globals: names for --watch beside "time.scale" ("fog.density", ...);
+//   - settable globals: names for --set, applied before the first scene opens ("app.targetFrameRate").
 // Both are registered once per process, like component types.
 #include <functional>
 #include <string>
@@ -25,5 +26,9 @@ std::vector<std::string> scriptActionKeys();
 
 void registerWatchGlobal(std::string name, WatchGlobal read);
 const WatchGlobal* findWatchGlobal(std::string_view name);
+
+// Sets a global from a JSON value; false with `error` set when the value does not fit.
+void registerSetGlobal(std::string name, ScriptAction set);
+const ScriptAction* findSetGlobal(std::string_view name);
 
 }  // namespace tf

@@ -67,6 +67,12 @@ void registerXrTypes() {
   registerScriptAction("appPause", pauseApplication);
 
   registerWatchGlobal("app.targetFrameRate", [](World& world) -> Json { return world.time().targetFrameRate; });
+  registerSetGlobal("app.targetFrameRate", [](World& world, const Json& v, std::string& error) {
+    if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > 1000)
+      return error = "expected frames per second from 0 (unset) to 1000", false;
+    world.time().targetFrameRate = v.get<int>();
+    return true;
+  });
   registerWatchGlobal("xr.foveationLevel", [](World& world) -> Json {
     auto* headset = world.system<Headset>();
     return headset ? Json(static_cast<int>(headset->foveationLevel())) : Json();

@@ -118,5 +118,16 @@ TEST(Runner, EveryComponentsEnabledFlagIsWatchableButNotSet) {
   EXPECT_NE(set.err.find("enabled is set in the scene file"), std::string::npos) << set.err;
 }
 
+TEST(Runner, SetReachesGlobalsBeforeTheSceneStarts) {
+  const RunResult r =
+      run({"--scene", kScene, "--frames", "1", "--set", "app.targetFrameRate=90", "--watch", "app.targetFrameRate"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("{\"frame\":0,\"watch\":\"app.targetFrameRate\",\"value\":90}"), std::string::npos) << r.out;
+  for (const char* bad : {"app.targetFrameRate=fast", "time.nothing=1"}) {
+    const RunResult refused = run({"--scene", kScene, "--frames", "1", "--set", bad});
+    EXPECT_EQ(refused.code, 2) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace tf
