@@ -11,6 +11,7 @@
 #include "app/build_id.h"
 #include "app/replay_command.h"
 #include "app/runner.h"
+#include "app/types_command.h"
 
 namespace tf {
 
@@ -232,6 +233,8 @@ const std::vector<Command>& commands() {
       {"run", "the scenario runner: one scene or build list, JSON lines out (tidefire run --help)", runScenarioCommand},
       {"replay", "play a --record file again headless; prints its score, exit 0 when it is the recorded one",
        replayCommand},
+      {"types", "every component type scene data can name: fields, kinds, defaults, operations (--json)",
+       typesCommand},
   };
   return table;
 }
