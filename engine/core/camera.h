@@ -13,6 +13,9 @@ class Camera : public Component {
   float fieldOfView = 90;     // degrees, vertical
   float nearClip = 0.1f;      // scene units
   float farClip = 10000;      // scene units
+
+  void onEnabled() override;   // the world keeps its live cameras in a list of their own
+  void onDisabled() override;
 };
 
 // Registers Camera for scene data: names, configured fields, operations.

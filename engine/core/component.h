@@ -14,6 +14,7 @@
 //   applicationQuit   when the application quits
 //   onDisabled        each time it stops being active and enabled, and on removal
 // A SceneError thrown by a handler is logged by the world and abandons just that handler.
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -49,8 +50,10 @@ class Component : public SceneThing {
   virtual void onCreate() {}
   virtual void onEnabled() {}
   virtual void beforeFirstFrame() {}
-  virtual void everyFrame() {}
-  virtual void afterEveryFrame() {}
+  // The base versions only note that the component has no such handler, so that the world
+  // stops calling it: a frame costs what has work to do in it.
+  virtual void everyFrame() { hasEveryFrame_ = false; }
+  virtual void afterEveryFrame() { hasAfterEveryFrame_ = false; }
   virtual void triggerContact(Collider& /*other*/) {}
   virtual void collisionContact(const Collision& /*contact*/) {}
   virtual void applicationPause(bool /*paused*/) {}
@@ -67,6 +70,9 @@ class Component : public SceneThing {
   bool created_ = false;  // onCreate has run
   bool started_ = false;  // beforeFirstFrame has run
   bool live_ = false;     // last state told through onEnabled / onDisabled
+  uint64_t creationOrder_ = 0;
+  bool hasEveryFrame_ = true;       // until the base everyFrame has run
+  bool hasAfterEveryFrame_ = true;  // until the base afterEveryFrame has run
 };
 
 }  // namespace tf

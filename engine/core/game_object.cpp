@@ -11,12 +11,6 @@ GameObject::~GameObject() = default;
 
 void GameObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
 
-bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = &transform_; t; t = t->parent())
-    if (!t->object().active_) return false;
-  return !removed_;
-}
-
 void GameObject::setActive(bool active) {
   if (active_ == active || removed_) return;
   active_ = active;
@@ -50,6 +44,15 @@ std::string GameObject::path() const {
   return p;
 }
 
-void GameObject::hierarchyChanged() { world().tellTree(*this); }
+void GameObject::refreshActiveInHierarchy() {
+  const GameObject* up = parent();
+  activeInHierarchy_ = active_ && (!up || up->activeInHierarchy_);
+  for (Transform* child : transform_.children()) child->object().refreshActiveInHierarchy();
+}
+
+void GameObject::hierarchyChanged() {
+  refreshActiveInHierarchy();  // the whole subtree first: handlers told below may look anywhere in it
+  world().tellTree(*this);
+}
 
 }  // namespace tf

@@ -23,7 +23,7 @@ class GameObject : public SceneThing {
   void setLayer(int layer);  // 0..31; other values are clamped into range
 
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return activeInHierarchy_ && !removed_; }  // kept up to date: no walk
   void setActive(bool active);
   bool removed() const { return removed_; }
 
@@ -79,9 +79,11 @@ class GameObject : public SceneThing {
   template <class T>
   static std::string componentName();
   void hierarchyChanged();  // re-tells components whose active state changed
+  void refreshActiveInHierarchy();  // from its parent's, for this object and its subtree
 
   int layer_ = 0;
   bool active_ = true;
+  bool activeInHierarchy_ = true;  // active_ here and on every ancestor
   bool removed_ = false;
   bool removeAtEndOfFrame_ = false;
   bool survivesLoads_ = false;

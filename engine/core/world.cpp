@@ -36,6 +36,8 @@ World::World(WorldOptions options)
   // Room for a busy scene, so that steady frames never grow these lists.
   slots_.reserve(4096);
   components_.reserve(4096);
+  everyFrameList_.reserve(4096);
+  afterEveryFrameList_.reserve(4096);
   pendingStarts_.reserve(256);
   pendingRemovals_.reserve(256);
   graveyard_.reserve(256);
@@ -85,6 +87,7 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
   object.name = std::move(name);
   allocate(object, std::move(owned));
   object.transform_.parent_ = parent ? &parent->transform() : nullptr;
+  object.activeInHierarchy_ = !parent || parent->activeInHierarchy_;
   if (parent)
     parent->transform().children_.push_back(&object.transform());
   else
@@ -146,9 +149,18 @@ GameObject* World::findPath(std::string_view path) const {
 }
 
 GameObject* World::mainCamera() const {
-  for (Component* c : components_)
-    if (auto* cam = dynamic_cast<Camera*>(c); cam && cam->mainCamera && cam->isActiveAndEnabled()) return &cam->object();
+  for (Camera* cam : cameras_)
+    if (cam->mainCamera && cam->isActiveAndEnabled()) return &cam->object();
   return nullptr;
+}
+
+void World::cameraLive(Camera& camera, bool live) {
+  auto at = std::lower_bound(cameras_.begin(), cameras_.end(), &camera, [](const Camera* a, const Camera* b) {
+    return a->creationOrder_ < b->creationOrder_;
+  });
+  const bool listed = at != cameras_.end() && *at == &camera;
+  if (live && !listed) cameras_.insert(at, &camera);
+  if (!live && listed) cameras_.erase(at);
 }
 
 void World::removeNow(GameObject& object) {
@@ -202,7 +214,10 @@ void World::keepAcrossLoads(GameObject& object) {
 
 void World::registerComponent(Component& c) {
   allocate(c, nullptr);
+  c.creationOrder_ = nextCreationOrder_++;
   components_.push_back(&c);
+  everyFrameList_.push_back(&c);
+  afterEveryFrameList_.push_back(&c);
   pendingStarts_.push_back(&c);
 }
 
@@ -290,6 +305,7 @@ GameObject& World::buildObjects(const ObjectDesc& d, Transform* parent, const st
                                 std::vector<std::pair<const ComponentDesc*, Component*>>& made) {
   GameObject& o = createObject(d.name, parent ? &parent->object() : nullptr);
   o.active_ = d.active;
+  o.refreshActiveInHierarchy();  // no children yet
   o.tag = d.tag;
   o.setLayer(d.layer);
   o.transform().localPosition = d.position;
@@ -446,14 +462,20 @@ void World::runStarts() {
 }
 
 void World::runEveryFrame(bool after) {
-  const size_t count = components_.size();
+  std::vector<Component*>& list = after ? afterEveryFrameList_ : everyFrameList_;
+  const size_t count = list.size();  // components made now wait for the next frame
   for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
+    Component* c = list[i];
     if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
-    if (after)
+    if (after) {
       guarded(*c, "after every frame", [c] { c->afterEveryFrame(); });
-    else
+      if (c->hasAfterEveryFrame_) continue;
+    } else {
       guarded(*c, "every frame", [c] { c->everyFrame(); });
+      if (c->hasEveryFrame_) continue;
+    }
+    list[i] = nullptr;  // it has no such handler: never called again
+    handlerListsToCompact_ = true;
   }
 }
 
@@ -469,10 +491,13 @@ void World::endOfFrame() {
   }
 
   // Lists drop removed components before their memory goes.
-  if (componentsToCompact_) {
-    std::erase_if(components_, [](Component* c) { return c->removed_; });
-    std::erase_if(pendingStarts_, [](Component* c) { return c->removed_; });
-    componentsToCompact_ = false;
+  if (componentsToCompact_ || handlerListsToCompact_) {
+    auto gone = [](Component* c) { return !c || c->removed_; };
+    std::erase_if(components_, gone);
+    std::erase_if(pendingStarts_, gone);
+    std::erase_if(everyFrameList_, gone);
+    std::erase_if(afterEveryFrameList_, gone);
+    componentsToCompact_ = handlerListsToCompact_ = false;
   }
   for (GameObject* o : objectsWithRemovedComponents_)
     if (!o->removed_) std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->removed_; });

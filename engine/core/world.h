@@ -35,6 +35,8 @@
 
 namespace tf {
 
+class Camera;
+
 struct WorldOptions {
   uint64_t seed = 1;
   std::string dataDir;  // the persistent data folder; empty: the user's data directory
@@ -151,6 +153,9 @@ class World {
   void ensureStarted(Component& component);
   int sceneErrors() const { return sceneErrors_; }
 
+  // Keeps the list behind mainCamera(): a camera tells the world when it goes live and when not.
+  void cameraLive(Camera& camera, bool live);
+
  private:
   friend class GameObject;
   friend class Transform;
@@ -200,6 +205,13 @@ class World {
   std::vector<uint32_t> freeSlots_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;
+  // The components that may have an everyFrame / afterEveryFrame handler, in creation order;
+  // one found to have none leaves its list (a null until the end of the frame).
+  std::vector<Component*> everyFrameList_;
+  std::vector<Component*> afterEveryFrameList_;
+  bool handlerListsToCompact_ = false;
+  std::vector<Camera*> cameras_;  // the live ones, in creation order
+  uint64_t nextCreationOrder_ = 0;
   std::vector<Component*> pendingStarts_;
   std::vector<Handle> pendingRemovals_;
   std::vector<std::unique_ptr<GameObject>> graveyard_;
