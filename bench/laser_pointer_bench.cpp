@@ -45,8 +45,8 @@ void BM_LaserPointers(benchmark::State& state) {
     // Each pointer walks from x = -1 to 7 and back in 48 frames; the triggers change every 5.
     const float phase = static_cast<float>(frame % 48) / 24.0f;
     const float x = -1 + 8 * (phase < 1 ? phase : 2 - phase);
-    left->transform().localPosition.x = x;
-    right->transform().localPosition.x = 6 - x;
+    left->transform().localPosition = tf::Vec3(x, left->transform().localPosition.y, left->transform().localPosition.z);
+    right->transform().localPosition = tf::Vec3(6 - x, right->transform().localPosition.y, right->transform().localPosition.z);
     input.state.indexTrigger[0] = (frame / 5) % 2 ? 1.0f : 0.0f;
     input.state.indexTrigger[1] = (frame / 7) % 2 ? 1.0f : 0.0f;
     world.step(1.0f / 72.0f);

@@ -60,7 +60,7 @@ void Raycaster::DetectButton() {
         CurrentButton = button;
         button->EventButtonSelect();
       }
-      beam->transform().localScale.z = length;
+      beam->transform().localScale = Vec3(beam->transform().localScale.x, beam->transform().localScale.y, length);
       return;
     }
     length = MaxLength;
@@ -70,7 +70,7 @@ void Raycaster::DetectButton() {
     current->EventButtonNormal();
     CurrentButton = nullptr;
   }
-  beam->transform().localScale.z = length;
+  beam->transform().localScale = Vec3(beam->transform().localScale.x, beam->transform().localScale.y, length);
 }
 
 void describeLaserPointer(Registry& types) {

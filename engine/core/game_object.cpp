@@ -9,7 +9,10 @@ namespace tf {
 GameObject::GameObject() : transform_(*this) {}
 GameObject::~GameObject() = default;
 
-void GameObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void GameObject::setLayer(int layer) {
+  layer_ = std::clamp(layer, 0, 31);
+  transform_.markChanged();  // colliders take the layer with the pose
+}
 
 void GameObject::setActive(bool active) {
   if (active_ == active || removed_) return;

@@ -1,11 +1,20 @@
 #include "engine/core/transform.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 
 namespace tf {
+
+namespace {
+std::atomic<uint64_t> changeClock{0};  // one for the process: stamps only ever grow
+}  // namespace
+
+uint64_t Transform::now() { return changeClock.load(std::memory_order_relaxed); }
+
+void Transform::markChanged() { changed_ = changeClock.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 void Transform::setParent(Transform* parent, bool keepWorldPose) {
   if (parent == parent_) return;
@@ -32,19 +41,20 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
     localScale = scale / parentScale;
     setPositionAndRotation(pos, rot);
   }
+  markChanged();
   owner_->hierarchyChanged();
 }
 
 Vec3 Transform::position() const {
-  return parent_ ? parent_->transformPoint(localPosition) : localPosition;
+  return parent_ ? parent_->transformPoint(localPosition) : Vec3(localPosition);
 }
 
 Quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation : localRotation;
+  return parent_ ? parent_->rotation() * localRotation : Quat(localRotation);
 }
 
 Vec3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale : localScale;
+  return parent_ ? parent_->lossyScale() * localScale : Vec3(localScale);
 }
 
 void Transform::setPosition(Vec3 world) {

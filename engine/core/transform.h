@@ -2,6 +2,12 @@
 // Where a scene object is: local position, rotation and scale relative to its parent, and the
 // ordered children. World values are computed from the parent chain on demand (the chains are
 // short, a few levels, so nothing is cached).
+//
+// Every change of the local pose or of the parent is stamped (changeStamp()), so that what
+// follows an object (its colliders) can tell whether it moved instead of recomputing it: assign
+// whole values (`localPosition = p`, `+=`) or use the setters. A coordinate written in place
+// (`localPosition.x = 1`) is not seen as a change.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -9,14 +15,33 @@
 namespace tf {
 
 class GameObject;
+class Transform;
+
+// A local pose value (Vec3 or Quat) that stamps its transform whenever it is assigned.
+template <class T>
+class PoseValue : public T {
+ public:
+  PoseValue(Transform& owner, T value) : T(value), owner_(&owner) {}
+  PoseValue(const PoseValue&) = delete;
+  PoseValue& operator=(const PoseValue& other) { return *this = static_cast<const T&>(other); }
+  PoseValue& operator=(const T& value);
+  PoseValue& operator+=(const T& value) { return *this = static_cast<const T&>(*this) + value; }
+  PoseValue& operator-=(const T& value) { return *this = static_cast<const T&>(*this) - value; }
+  PoseValue& operator*=(const T& value) { return *this = static_cast<const T&>(*this) * value; }
+
+ private:
+  Transform* owner_;
+};
 
 class Transform {
  public:
   explicit Transform(GameObject& owner) : owner_(&owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
 
-  Vec3 localPosition{0, 0, 0};
-  Quat localRotation{1, 0, 0, 0};
-  Vec3 localScale{1, 1, 1};
+  PoseValue<Vec3> localPosition{*this, Vec3{0, 0, 0}};
+  PoseValue<Quat> localRotation{*this, Quat{1, 0, 0, 0}};
+  PoseValue<Vec3> localScale{*this, Vec3{1, 1, 1}};
 
   GameObject& object() const { return *owner_; }
   Transform* parent() const { return parent_; }
@@ -45,11 +70,32 @@ class Transform {
   Vec3 transformPoint(Vec3 local) const;
   Vec3 inverseTransformPoint(Vec3 world) const;
 
+  // The stamp of the latest change of this transform's local pose or parent. Stamps come from one
+  // counter for the whole process and only grow, so the world pose of an object changed since a
+  // moment `stamp` exactly when worldChangeStamp() > stamp. (A layer change stamps too: colliders
+  // take the layer with the pose.)
+  static uint64_t now();
+  void markChanged();
+  // The latest stamp along the parent chain. Cost: one read per level.
+  uint64_t worldChangeStamp() const {
+    uint64_t latest = changed_;
+    for (const Transform* p = parent_; p; p = p->parent_) latest = latest > p->changed_ ? latest : p->changed_;
+    return latest;
+  }
+
  private:
   friend class World;
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  uint64_t changed_ = 0;
 };
+
+template <class T>
+PoseValue<T>& PoseValue<T>::operator=(const T& value) {
+  T::operator=(value);
+  owner_->markChanged();
+  return *this;
+}
 
 }  // namespace tf

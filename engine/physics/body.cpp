@@ -7,7 +7,7 @@
 namespace tf {
 
 Body::~Body() {
-  if (physics_) physics_->remove(*this);
+  if (physics_) physics_->remove(*this, false);  // its object is going: nothing to relink
 }
 
 void Body::onEnabled() {

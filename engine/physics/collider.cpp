@@ -7,7 +7,7 @@
 namespace tf {
 
 Collider::~Collider() {
-  if (physics_) physics_->remove(*this);
+  if (physics_) physics_->remove(*this, false);  // its object is going: nothing to relink
 }
 
 void Collider::onEnabled() {

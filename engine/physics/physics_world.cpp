@@ -49,14 +49,21 @@ struct PhysicsWorld::Impl {
     uint32_t serial = 0;
     std::unique_ptr<btConvexShape> shape;
     btCollisionObject object;
+    uint64_t syncedAt = 0;  // the transform change stamp its pose was taken at
+    int body = -1;          // the body slot whose own collider this is, or none
   };
   struct BodySlot {
     Body* body = nullptr;  // none: the slot is free
     uint32_t serial = 0;
     Vec3 lastPosition{0, 0, 0};        // where the previous sub-step left it
+    ColliderId own;                    // the collider on its object that moves with it, if any
     ColliderId collider;               // the collider its contact lists were made with
     std::vector<ColliderId> inside;    // trigger volumes its path touched in the previous sub-step
     std::vector<ColliderId> touching;  // solids it struck in the previous sub-step
+    // Its path in the current sub-step, as the other bodies see it: planned before any body moves,
+    // then the path it took.
+    Vec3 pathFrom{0, 0, 0};  // its collider's centre, world
+    Vec3 pathMotion{0, 0, 0};
   };
   struct SweepHit {
     ColliderId collider;
@@ -71,37 +78,35 @@ struct PhysicsWorld::Impl {
     const Impl* impl;
     const GameObject* self;  // the body's object: it and its children move with it
     Wanted wanted;
-    bool accepts(const btBroadphaseProxy* proxy) const {
-      const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      const Collider* c = impl->colliders[static_cast<size_t>(object->getUserIndex())].collider;
+    bool accepts(const Collider* c) const {
       if (!c) return false;
       if (wanted == Wanted::Solids && c->isTrigger) return false;
       if (wanted == Wanted::Triggers && !c->isTrigger) return false;
       return !isWithin(c->object(), *self);
     }
+    bool accepts(const btBroadphaseProxy* proxy) const {
+      const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      return accepts(impl->colliders[static_cast<size_t>(object->getUserIndex())].collider);
+    }
   };
-  // Every collider the swept shape meets along the whole motion, not just the nearest.
+  // Every collider the swept shape meets along the whole motion, not just the nearest. `shift`
+  // carries a point met in a moving collider's own frame back into the world.
   struct EverySweepHit : btCollisionWorld::ConvexResultCallback {
-    EverySweepHit(std::vector<SweepHit>& out, const Impl& impl, Filter f, bool solidsBlock)
-        : out(out), impl(impl), filter(f), solidsBlock(solidsBlock) {
-      m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return ConvexResultCallback::needsCollision(proxy) && filter.accepts(proxy);
-    }
+    EverySweepHit(std::vector<SweepHit>& out, const Impl& impl, bool solidsBlock)
+        : out(out), impl(impl), solidsBlock(solidsBlock) {}
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
       const ColliderId id = impl.idOf(r.m_hitCollisionObject);
       const btVector3 normal =
           normalInWorldSpace ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
       // Bullet names it local, but a sweep's hit point is in world space.
-      out.push_back({id, r.m_hitFraction, {toVec(r.m_hitPointLocal), glm::normalize(toVec(normal))},
+      out.push_back({id, r.m_hitFraction, {toVec(r.m_hitPointLocal) + shift * r.m_hitFraction, glm::normalize(toVec(normal))},
                      solidsBlock && !impl.live(id)->isTrigger});
       return m_closestHitFraction;  // stays 1: the whole motion is searched
     }
     std::vector<SweepHit>& out;
     const Impl& impl;
-    Filter filter;
     bool solidsBlock;
+    Vec3 shift{0, 0, 0};
   };
   struct Overlaps : btCollisionWorld::ContactResultCallback {
     Overlaps(std::vector<SweepHit>& out, const Impl& impl, Filter f, const btCollisionObject* self)
@@ -122,12 +127,22 @@ struct PhysicsWorld::Impl {
     Filter filter;
     const btCollisionObject* self;
   };
+  // The colliders whose boxes meet one box: a sweep's one read of the broadphase.
+  struct InBox : btBroadphaseAabbCallback {
+    explicit InBox(std::vector<int>& out) : out(out) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+      out.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex());
+      return true;
+    }
+    std::vector<int>& out;
+  };
 
   Impl() {
     broadphase.m_deferedcollide = true;  // no pair lists are kept, so none are built on moves
     hits.reserve(64);
     touched.reserve(64);
     struck.reserve(16);
+    nearby.reserve(256);
   }
   ~Impl() {
     for (ColliderSlot& s : colliders)
@@ -152,14 +167,33 @@ struct PhysicsWorld::Impl {
     const int slot = object->getUserIndex();
     return {slot, colliders[static_cast<size_t>(slot)].serial};
   }
-  ColliderId colliderOf(const Body& body) const {
-    for (const auto& c : body.object().components())
-      if (auto* collider = dynamic_cast<const Collider*>(c.get()); collider && collider->slot_ >= 0)
-        return {collider->slot_, colliders[static_cast<size_t>(collider->slot_)].serial};
-    return {};
-  }
   static bool contains(const std::vector<ColliderId>& list, ColliderId id) {
     return std::find(list.begin(), list.end(), id) != list.end();
+  }
+  // Two bodies meet once: the one that moved first told both sides already.
+  bool alreadyStruckBy(ColliderId struckCollider, ColliderId self) const {
+    const int other = colliders[static_cast<size_t>(struckCollider.slot)].body;
+    return other >= 0 && contains(bodies[static_cast<size_t>(other)].touching, self);
+  }
+
+  // ---- Which collider moves with which body (found when either registers, not per step) ----
+
+  void link(GameObject& object) {
+    int bodySlot = -1;
+    for (const auto& c : object.components())
+      if (auto* body = dynamic_cast<const Body*>(c.get()); body && body->slot_ >= 0 && !c->removed()) bodySlot = body->slot_;
+    for (const auto& c : object.components())
+      if (auto* collider = dynamic_cast<const Collider*>(c.get()); collider && collider->slot_ >= 0)
+        colliders[static_cast<size_t>(collider->slot_)].body = -1;
+    if (bodySlot < 0) return;
+    BodySlot& b = bodies[static_cast<size_t>(bodySlot)];
+    b.own = {};
+    for (const auto& c : object.components())
+      if (auto* collider = dynamic_cast<const Collider*>(c.get()); collider && collider->slot_ >= 0) {
+        b.own = {collider->slot_, colliders[static_cast<size_t>(collider->slot_)].serial};
+        colliders[static_cast<size_t>(collider->slot_)].body = bodySlot;
+        break;
+      }
   }
 
   // ---- Following the objects ----
@@ -167,6 +201,8 @@ struct PhysicsWorld::Impl {
   void sync(ColliderSlot& s) {
     const Collider& c = *s.collider;
     const Transform& t = c.transform();
+    if (t.worldChangeStamp() <= s.syncedAt) return;  // not moved since: nothing to do
+    s.syncedAt = Transform::now();
     const Vec3 scale = t.lossyScale();
     const Quat rotation = t.rotation();
     const btVector3 scaling = shapeScaling(c.shape, scale);
@@ -184,6 +220,19 @@ struct PhysicsWorld::Impl {
   void syncAll() {
     for (ColliderSlot& s : colliders)
       if (s.collider) sync(s);
+  }
+  // Widens a moving collider's broadphase box to its whole path in this sub-step, so that every
+  // other body's sweep finds it wherever along the path they meet.
+  void coverPath(ColliderSlot& s, Vec3 from, Vec3 motion) {
+    btTransform pose = s.object.getWorldTransform();
+    btVector3 lo, hi, lo2, hi2;
+    pose.setOrigin(toBt(from));
+    s.shape->getAabb(pose, lo, hi);
+    pose.setOrigin(toBt(from + motion));
+    s.shape->getAabb(pose, lo2, hi2);
+    lo.setMin(lo2);
+    hi.setMax(hi2);
+    broadphase.setAabb(s.object.getBroadphaseHandle(), lo, hi, &dispatcher);
   }
 
   // ---- Delivering contacts ----
@@ -236,9 +285,23 @@ struct PhysicsWorld::Impl {
     });
   }
 
+  // ---- Sweeping ----
+
+  // Where the moving collider `mine`, swept from pose `from` by `motion`, meets the colliders
+  // that `filter` accepts: into `hits`, in the order met. Another body's own collider is met in
+  // the motion relative to its path through the same sub-step, so that the result does not depend
+  // on which of the two moves first; every other collider stands where it is.
+  void sweep(const ColliderSlot& mine, const btTransform& from, Vec3 motion, const Filter& filter, bool solidsBlock);
+  // Both spheres: solved directly. Fraction of `motion` at which the sphere at `centre` of
+  // `radius` first touches the one at `other` of `otherRadius`, moving by `otherMotion`.
+  static std::optional<float> sphereMeetsSphere(Vec3 centre, float radius, Vec3 motion, Vec3 other, float otherRadius,
+                                                Vec3 otherMotion);
+
   // ---- Moving one body ----
 
-  void stepBody(World& w, BodySlot& b, Vec3 gravity, float h);
+  void planPath(BodySlot& b, Vec3 gravity, float h);
+  struct BodyStep;
+  void stepBody(World& w, BodySlot& b, float h);
 
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
@@ -256,151 +319,275 @@ struct PhysicsWorld::Impl {
   std::vector<SweepHit> hits;
   std::vector<ColliderId> touched;
   std::vector<ColliderId> struck;
+  std::vector<int> nearby;  // collider slots in the swept box
 };
 
-void PhysicsWorld::Impl::stepBody(World& w, BodySlot& b, Vec3 gravity, float h) {
-  Body& body = *b.body;
-  const uint32_t bodySerial = b.serial;
-  Transform& t = body.transform();
-  const bool kinematic = body.isKinematic;
+std::optional<float> PhysicsWorld::Impl::sphereMeetsSphere(Vec3 centre, float radius, Vec3 motion, Vec3 other,
+                                                           float otherRadius, Vec3 otherMotion) {
+  const Vec3 d = centre - other;
+  const Vec3 m = motion - otherMotion;
+  const float reach = radius + otherRadius;
+  const float b = glm::dot(d, m);
+  if (b >= 0) return std::nullopt;  // moving apart, or not moving relative to it
+  const float c = glm::dot(d, d) - reach * reach;
+  if (c <= 0) return 0.0f;  // touching already, and closing in
+  const float a = glm::dot(m, m);
+  const float disc = b * b - a * c;
+  if (disc < 0) return std::nullopt;
+  const float t = (-b - std::sqrt(disc)) / a;
+  if (t >= 1) return std::nullopt;  // met at the very end: the next sub-step's to tell
+  return std::max(0.0f, t);
+}
 
-  Vec3 start;
-  Vec3 motion;
-  if (kinematic) {
-    start = b.lastPosition;
-    motion = t.position() - start;
-  } else {
+void PhysicsWorld::Impl::sweep(const ColliderSlot& mine, const btTransform& from, Vec3 motion, const Filter& filter,
+                               bool solidsBlock) {
+  hits.clear();
+  nearby.clear();
+  btTransform to = from;
+  to.setOrigin(from.getOrigin() + toBt(motion));
+  btVector3 lo, hi, lo2, hi2;
+  mine.shape->getAabb(from, lo, hi);
+  mine.shape->getAabb(to, lo2, hi2);
+  lo.setMin(lo2);
+  hi.setMax(hi2);
+  InBox inBox(nearby);
+  broadphase.aabbTest(lo, hi, inBox);
+
+  const Vec3 start = toVec(from.getOrigin());
+  const auto* mySphere =
+      mine.collider->shape == ColliderShape::Sphere ? static_cast<const btSphereShape*>(mine.shape.get()) : nullptr;
+  EverySweepHit cb(hits, *this, solidsBlock);
+  for (int slot : nearby) {
+    ColliderSlot& s = colliders[static_cast<size_t>(slot)];
+    if (&s == &mine || !filter.accepts(s.collider)) continue;
+    // Another body's collider: met in the motion relative to its own path.
+    const bool moving = s.body >= 0 && bodies[static_cast<size_t>(s.body)].body;
+    const Vec3 otherFrom = moving ? bodies[static_cast<size_t>(s.body)].pathFrom : toVec(s.object.getWorldTransform().getOrigin());
+    const Vec3 otherMotion = moving ? bodies[static_cast<size_t>(s.body)].pathMotion : Vec3{0, 0, 0};
+    const ColliderId id{slot, s.serial};
+    const bool blocks = solidsBlock && !s.collider->isTrigger;
+    if (mySphere && s.collider->shape == ColliderShape::Sphere) {
+      const float r = mySphere->getRadius();
+      const float otherR = static_cast<const btSphereShape*>(s.shape.get())->getRadius();
+      const std::optional<float> f = sphereMeetsSphere(start, r, motion, otherFrom, otherR, otherMotion);
+      if (!f) continue;
+      const Vec3 me = start + motion * *f;
+      const Vec3 it = otherFrom + otherMotion * *f;
+      const Vec3 apart = me - it;
+      const float gap = glm::length(apart);
+      const Vec3 n = gap > 0 ? apart / gap : (glm::length(motion - otherMotion) > 0 ? -glm::normalize(motion - otherMotion) : kUp);
+      hits.push_back({id, *f, {it + n * otherR, n}, blocks});
+      continue;
+    }
+    btTransform otherPose = s.object.getWorldTransform();
+    otherPose.setOrigin(toBt(otherFrom));
+    btTransform relativeTo = from;
+    relativeTo.setOrigin(from.getOrigin() + toBt(motion - otherMotion));
+    cb.shift = otherMotion;
+    btCollisionWorld::objectQuerySingle(mine.shape.get(), from, relativeTo, &s.object, s.shape.get(), otherPose, cb, 0);
+  }
+  // In the order met; colliders met at the same moment by slot, so that the order is the same
+  // every run.
+  std::sort(hits.begin(), hits.end(), [](const SweepHit& x, const SweepHit& y) {
+    return x.fraction != y.fraction ? x.fraction < y.fraction : x.collider.slot < y.collider.slot;
+  });
+}
+
+void PhysicsWorld::Impl::planPath(BodySlot& b, Vec3 gravity, float h) {
+  Body& body = *b.body;
+  Transform& t = body.transform();
+  if (!body.isKinematic) {
     if (body.useGravity) body.velocity += gravity * h;
     body.velocity *= 1.0f / (1.0f + std::max(0.0f, body.drag) * h);
-    start = t.position();
-    motion = body.velocity * h;
   }
+  Collider* own = live(b.own);
+  if (!own) return;
+  ColliderSlot& s = colliders[static_cast<size_t>(b.own.slot)];
+  const Vec3 offset = toVec(s.object.getWorldTransform().getOrigin()) - t.position();
+  b.pathFrom = (body.isKinematic ? b.lastPosition : t.position()) + offset;
+  b.pathMotion = body.isKinematic ? t.position() - b.lastPosition : body.velocity * h;
+  coverPath(s, b.pathFrom, b.pathMotion);
+}
 
-  const ColliderId own = colliderOf(body);
-  if (own != b.collider) {  // a new collider, or none: whatever the old one touched is over
+// One body's sub-step, in named steps that share its state.
+struct PhysicsWorld::Impl::BodyStep {
+  using Impl = PhysicsWorld::Impl;
+  using ColliderId = Impl::ColliderId;
+  enum class After { GoesOn, BodyGone, Moved, LostCollider };
+
+  Impl& impl;
+  World& w;
+  Impl::BodySlot& b;
+  Body& body;
+  const uint32_t bodySerial;
+  Transform& t;
+  const bool kinematic;
+  ColliderId own;
+  Vec3 start{0, 0, 0};
+  Vec3 motion{0, 0, 0};
+  Vec3 pos{0, 0, 0};
+  Vec3 placed{0, 0, 0};  // where the body stands while handlers run
+  After after = After::GoesOn;
+
+  BodyStep(Impl& impl, World& w, Impl::BodySlot& b)
+      : impl(impl), w(w), b(b), body(*b.body), bodySerial(b.serial), t(body.transform()), kinematic(body.isKinematic) {}
+
+  // Where it is and where its velocity (or code, for a kinematic body) takes it.
+  void takeMotion(float h) {
+    if (kinematic) {
+      start = b.lastPosition;
+      motion = t.position() - start;
+    } else {
+      start = t.position();
+      motion = body.velocity * h;
+    }
+    pos = start;
+    placed = t.position();
+  }
+  // A new collider, or none: whatever the old one touched is over.
+  void followCollider() {
+    own = b.own;
+    if (own == b.collider) return;
     b.inside.clear();
     b.touching.clear();
     b.collider = own;
   }
-  if (own.slot < 0) {
-    if (!kinematic) t.setPosition(start + motion);
-    b.lastPosition = t.position();
-    return;
-  }
-
-  ColliderSlot& mine = colliders[static_cast<size_t>(own.slot)];
-  const Collider& ownCollider = *mine.collider;
-  const Quat rotation = t.rotation();
-  const btQuaternion btRotation = toBt(rotation);
-  const Vec3 offset = rotation * (ownCollider.center * t.lossyScale());
-  auto poseAt = [&](Vec3 position) { return btTransform(btRotation, toBt(position + offset)); };
-  const bool stoppedBySolids = !kinematic && !ownCollider.isTrigger;
-  const Filter volumes{this, &body.object(), ownCollider.isTrigger ? Wanted::Everything : Wanted::Triggers};
-  const Filter along{this, &body.object(), stoppedBySolids ? Wanted::Everything : volumes.wanted};
-  const Filter solids{this, &body.object(), Wanted::Solids};
-
-  touched.clear();
-  struck.clear();
-  Vec3 pos = start;
-  Vec3 placed = t.position();  // where the body stands while handlers run
-
   // Puts the body at `at` for the handlers that follow; kinematic bodies stay where code put them.
-  auto standAt = [&](Vec3 at) {
+  void standAt(Vec3 at) {
     if (kinematic) return;
     t.setPosition(at);
     placed = t.position();
-  };
-  enum class After { GoesOn, BodyGone, Moved, LostCollider };
-  auto afterHandlers = [&] {
+  }
+  After afterHandlers() const {
     if (b.body != &body || b.serial != bodySerial) return After::BodyGone;
     if (t.position() != placed) return After::Moved;
-    if (!live(own)) return After::LostCollider;
+    if (!impl.live(own)) return After::LostCollider;
     return After::GoesOn;
-  };
+  }
   // Tells the volumes of hits [first, last) that the body was not in before, in order; the body
   // stands where it met each, no further than `reach` along `path`.
-  auto meetVolumes = [&](size_t first, size_t last, Vec3 path, float reach) {
+  After meetVolumes(size_t first, size_t last, Vec3 path, float reach) {
     for (size_t i = first; i < last; ++i) {
-      const ColliderId volume = hits[i].collider;
-      if (contains(touched, volume)) continue;
-      touched.push_back(volume);
-      if (contains(b.inside, volume)) continue;  // it was inside already
-      standAt(pos + path * std::min(hits[i].fraction, reach));
-      deliverTrigger(w, volume, own);
+      const ColliderId volume = impl.hits[i].collider;
+      if (Impl::contains(impl.touched, volume)) continue;
+      impl.touched.push_back(volume);
+      if (Impl::contains(b.inside, volume)) continue;  // it was inside already
+      standAt(pos + path * std::min(impl.hits[i].fraction, reach));
+      impl.deliverTrigger(w, volume, own);
       if (const After a = afterHandlers(); a != After::GoesOn) return a;
     }
     return After::GoesOn;
-  };
-
-  After after = After::GoesOn;
-  const bool moved = glm::length(motion) >= kMinMove;
-  if (!moved) {
-    // Standing still: a volume that came to it, or was switched on around it, still counts.
-    hits.clear();
-    Overlaps cb(hits, *this, volumes, &mine.object);
-    world.contactTest(&mine.object, cb);
-    after = meetVolumes(0, hits.size(), motion, 0);
   }
-  for (int slide = 0; moved && slide < kMaxSlides && glm::length(motion) >= kMinMove; ++slide) {
-    hits.clear();
-    EverySweepHit cb(hits, *this, along, stoppedBySolids);
-    world.convexSweepTest(mine.shape.get(), poseAt(pos), poseAt(pos + motion), cb);
-    std::sort(hits.begin(), hits.end(), [](const SweepHit& x, const SweepHit& y) { return x.fraction < y.fraction; });
-    // The nearest solid stops the body just short of it; the volumes before it are crossed.
-    const size_t wallAt = static_cast<size_t>(std::find_if(hits.begin(), hits.end(), [](const SweepHit& h) { return h.blocks; }) - hits.begin());
-    const bool blocked = wallAt < hits.size();
-    const SweepHit wall = blocked ? hits[wallAt] : SweepHit{};
-    const float reach = blocked ? std::max(0.0f, wall.fraction - kSkin / glm::length(motion)) : 1.0f;
-    after = meetVolumes(0, wallAt, motion, reach);
-    if (after == After::LostCollider) pos += motion;  // without its collider nothing stops it
-    if (after != After::GoesOn) break;
-    pos += motion * reach;
-    if (!blocked) break;
+  btTransform poseAt(Vec3 position, Vec3 offset) const {
+    return btTransform(impl.colliders[static_cast<size_t>(own.slot)].object.getWorldTransform().getBasis(), toBt(position + offset));
+  }
+  // Standing still: a volume that came to it, or was switched on around it, still counts.
+  void standStill(const Impl::Filter& volumes) {
+    Impl::ColliderSlot& mine = impl.colliders[static_cast<size_t>(own.slot)];
+    impl.hits.clear();
+    Impl::Overlaps cb(impl.hits, impl, volumes, &mine.object);
+    impl.world.contactTest(&mine.object, cb);
+    after = meetVolumes(0, impl.hits.size(), motion, 0);
+  }
+  // Sweeps along the motion; the nearest solid stops the body just short of it, the volumes before
+  // it are crossed, and the body slides on along the solid with what is left.
+  void sweepAndSlide(const Impl::Filter& along, bool stoppedBySolids, Vec3 offset) {
+    const Impl::ColliderSlot& mine = impl.colliders[static_cast<size_t>(own.slot)];
+    for (int slide = 0; slide < kMaxSlides && glm::length(motion) >= kMinMove; ++slide) {
+      impl.sweep(mine, poseAt(pos, offset), motion, along, stoppedBySolids);
+      const auto& hits = impl.hits;
+      const size_t wallAt = static_cast<size_t>(std::find_if(hits.begin(), hits.end(), [](const Impl::SweepHit& h) { return h.blocks; }) - hits.begin());
+      const bool blocked = wallAt < hits.size();
+      const Impl::SweepHit wall = blocked ? hits[wallAt] : Impl::SweepHit{};
+      const float reach = blocked ? std::max(0.0f, wall.fraction - kSkin / glm::length(motion)) : 1.0f;
+      after = meetVolumes(0, wallAt, motion, reach);
+      if (after == After::LostCollider) pos += motion;  // without its collider nothing stops it
+      if (after != After::GoesOn) return;
+      pos += motion * reach;
+      if (!blocked) return;
 
-    const bool fresh = !contains(struck, wall.collider) && !contains(b.touching, wall.collider);
-    if (!contains(struck, wall.collider)) struck.push_back(wall.collider);
-    if (fresh) {
-      standAt(pos);
-      deliverCollision(w, wall.collider, own, wall.contact);
-      after = afterHandlers();
-      if (after == After::LostCollider) pos += motion * (1 - reach);  // nothing stops it now
-      if (after != After::GoesOn) break;
+      const bool fresh = !Impl::contains(impl.struck, wall.collider) && !Impl::contains(b.touching, wall.collider) &&
+                         !impl.alreadyStruckBy(wall.collider, own);
+      if (!Impl::contains(impl.struck, wall.collider)) impl.struck.push_back(wall.collider);
+      if (fresh) {
+        standAt(pos);
+        impl.deliverCollision(w, wall.collider, own, wall.contact);
+        after = afterHandlers();
+        if (after == After::LostCollider) pos += motion * (1 - reach);  // nothing stops it now
+        if (after != After::GoesOn) return;
+      }
+      motion *= 1 - reach;
+      if (!impl.live(wall.collider)) continue;  // the surface went away as it was struck: the body goes on
+      // The part of the motion into the surface is spent; the body slides on with the rest.
+      const Vec3 n = wall.contact.normal;
+      body.velocity -= n * std::min(0.0f, glm::dot(body.velocity, n));
+      motion -= n * std::min(0.0f, glm::dot(motion, n));
     }
-    motion *= 1 - reach;
-    if (!live(wall.collider)) continue;  // the surface went away as it was struck: the body goes on
-    // The part of the motion into the surface is spent; the body slides on with the rest.
-    const Vec3 n = wall.contact.normal;
-    body.velocity -= n * std::min(0.0f, glm::dot(body.velocity, n));
-    motion -= n * std::min(0.0f, glm::dot(motion, n));
   }
-  if (after == After::BodyGone) return;
-  if (!kinematic && after != After::Moved) t.setPosition(pos);  // a handler's placement wins
-  b.lastPosition = t.position();
-  if (live(own)) sync(mine);
+  // The contact lists for the next sub-step: what this one touched, while both sides exist. A
+  // surface it slides along stays touched while the body keeps close to it, even in sub-steps
+  // whose sweep does not quite reach it.
+  void keepContacts(bool moved, const Impl::Filter& solids) {
+    if (b.own != own) {
+      b.inside.clear();
+      b.touching.clear();
+      b.collider = b.own;
+      return;
+    }
+    b.inside.assign(impl.touched.begin(), impl.touched.end());
+    std::erase_if(b.inside, [&](ColliderId id) { return !impl.live(id); });
+    if (!moved) return;
+    impl.hits.clear();
+    if (!b.touching.empty() && impl.live(own)) {
+      Impl::ColliderSlot& mine = impl.colliders[static_cast<size_t>(own.slot)];
+      Impl::Overlaps cb(impl.hits, impl, solids, &mine.object);
+      cb.m_closestDistanceThreshold = kStillTouching;
+      impl.world.contactTest(&mine.object, cb);
+    }
+    std::erase_if(b.touching, [&](ColliderId id) {
+      return !impl.live(id) || std::none_of(impl.hits.begin(), impl.hits.end(), [&](const Impl::SweepHit& h) { return h.collider == id; });
+    });
+    for (ColliderId id : impl.struck)
+      if (impl.live(id) && !Impl::contains(b.touching, id)) b.touching.push_back(id);
+  }
+};
 
-  // The contact lists for the next sub-step: what this one touched, while both sides exist.
-  if (const ColliderId now = colliderOf(body); now != own) {
-    b.inside.clear();
-    b.touching.clear();
-    b.collider = now;
+void PhysicsWorld::Impl::stepBody(World& w, BodySlot& b, float h) {
+  BodyStep step(*this, w, b);
+  step.takeMotion(h);
+  step.followCollider();
+  if (step.own.slot < 0) {  // moves and touches nothing
+    if (!step.kinematic) step.t.setPosition(step.start + step.motion);
+    b.lastPosition = step.t.position();
     return;
   }
-  b.inside.assign(touched.begin(), touched.end());
-  std::erase_if(b.inside, [&](ColliderId id) { return !live(id); });
-  if (!moved) return;
-  // A surface it slides along stays touched while the body keeps close to it, even in sub-steps
-  // whose sweep does not quite reach it.
-  hits.clear();
-  if (!b.touching.empty() && live(own)) {
-    Overlaps cb(hits, *this, solids, &mine.object);
-    cb.m_closestDistanceThreshold = kStillTouching;
-    world.contactTest(&mine.object, cb);
+  ColliderSlot& mine = colliders[static_cast<size_t>(step.own.slot)];
+  const Collider& ownCollider = *mine.collider;
+  const Vec3 offset = toVec(mine.object.getWorldTransform().getOrigin()) - step.placed;
+  const bool stoppedBySolids = !step.kinematic && !ownCollider.isTrigger;
+  const GameObject* self = &b.body->object();
+  const Filter volumes{this, self, ownCollider.isTrigger ? Wanted::Everything : Wanted::Triggers};
+  const Filter along{this, self, stoppedBySolids ? Wanted::Everything : volumes.wanted};
+  const Filter solids{this, self, Wanted::Solids};
+
+  touched.clear();
+  struck.clear();
+  const bool moved = glm::length(step.motion) >= kMinMove;
+  if (moved)
+    step.sweepAndSlide(along, stoppedBySolids, offset);
+  else
+    step.standStill(volumes);
+  if (step.after == BodyStep::After::BodyGone) return;
+  if (!step.kinematic && step.after != BodyStep::After::Moved) step.t.setPosition(step.pos);  // a handler's placement wins
+  b.lastPosition = step.t.position();
+  if (live(step.own)) {
+    sync(mine);
+    // The others see the path it took.
+    b.pathFrom = step.start + offset;
+    b.pathMotion = toVec(mine.object.getWorldTransform().getOrigin()) - b.pathFrom;
+    coverPath(mine, b.pathFrom, b.pathMotion);
   }
-  std::erase_if(b.touching, [&](ColliderId id) {
-    return !live(id) || std::none_of(hits.begin(), hits.end(), [&](const SweepHit& h) { return h.collider == id; });
-  });
-  for (ColliderId id : struck)
-    if (live(id) && !contains(b.touching, id)) b.touching.push_back(id);
+  step.keepContacts(moved, solids);
 }
 
 // ---- PhysicsWorld ----
@@ -416,9 +603,14 @@ void PhysicsWorld::physics(World& w) {
   for (int s = 0; s < substeps; ++s) {
     impl_->syncAll();
     const uint32_t firstNew = impl_->nextSerial;  // bodies made by handlers wait for the next sub-step
+    const size_t count = impl_->bodies.size();
+    // Every body's path is planned before any moves: each meets the others where they are at the
+    // same moment of the sub-step.
+    for (size_t i = 0; i < count; ++i)
+      if (Impl::BodySlot& b = impl_->bodies[i]; b.body) impl_->planPath(b, gravity, h);
     for (size_t i = 0; i < impl_->bodies.size(); ++i) {  // handlers may add slots: no iterators
       Impl::BodySlot& b = impl_->bodies[i];
-      if (b.body && b.serial < firstNew) impl_->stepBody(w, b, gravity, h);
+      if (b.body && b.serial < firstNew) impl_->stepBody(w, b, h);
     }
   }
 }
@@ -468,18 +660,23 @@ void PhysicsWorld::add(Collider& c) {
   s.object.setUserIndex(slot);
   c.physics_ = this;
   c.slot_ = slot;
+  s.syncedAt = 0;
+  s.body = -1;
   impl_->world.addCollisionObject(&s.object, layerBit(c.object().layer()), btBroadphaseProxy::AllFilter);
   impl_->sync(s);
+  impl_->link(c.object());
 }
 
-void PhysicsWorld::remove(Collider& c) {
+void PhysicsWorld::remove(Collider& c, bool relink) {
   Impl::ColliderSlot& s = impl_->colliders[static_cast<size_t>(c.slot_)];
   impl_->world.removeCollisionObject(&s.object);
   s.collider = nullptr;
   s.shape.reset();
+  s.body = -1;
   impl_->freeColliders.push_back(c.slot_);
   c.physics_ = nullptr;
   c.slot_ = -1;
+  if (relink) impl_->link(c.object());
 }
 
 void PhysicsWorld::add(Body& body) {
@@ -498,18 +695,24 @@ void PhysicsWorld::add(Body& body) {
   s.serial = impl_->nextSerial++;
   s.lastPosition = body.transform().position();
   s.collider = {};
+  s.own = {};
+  s.pathFrom = s.lastPosition;
+  s.pathMotion = {0, 0, 0};
   s.inside.clear();
   s.touching.clear();
   body.physics_ = this;
   body.slot_ = slot;
+  impl_->link(body.object());
 }
 
-void PhysicsWorld::remove(Body& body) {
+void PhysicsWorld::remove(Body& body, bool relink) {
   Impl::BodySlot& s = impl_->bodies[static_cast<size_t>(body.slot_)];
   s.body = nullptr;
+  s.own = {};
   impl_->freeBodies.push_back(body.slot_);
   body.physics_ = nullptr;
   body.slot_ = -1;
+  if (relink) impl_->link(body.object());
 }
 
 }  // namespace tf

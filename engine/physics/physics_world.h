@@ -70,9 +70,9 @@ class PhysicsWorld : public System {
   friend class Collider;
   friend class Body;
   void add(Collider& collider);
-  void remove(Collider& collider);
+  void remove(Collider& collider, bool relink = true);  // relink: false while its object is torn down
   void add(Body& body);
-  void remove(Body& body);
+  void remove(Body& body, bool relink = true);
 
   struct Impl;
   std::unique_ptr<Impl> impl_;
