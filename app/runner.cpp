@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 
+#include "app/input_timeline.h"
 #include "app/setup.h"
 #include "app/watch.h"
 #include "engine/core/runner_hooks.h"
@@ -80,34 +81,6 @@ Options parseArgs(const std::vector<std::string>& args) {
   if (o.frames && o.seconds) throw UsageError("give --frames or --seconds, not both");
   if (o.frames && *o.frames < 0) throw UsageError("--frames expects 0 or more");
   return o;
-}
-
-// Frame -> actions (key, value) in file order.
-using Timeline = std::map<int64_t, std::vector<std::pair<const ScriptAction*, Json>>>;
-
-Timeline readTimeline(const std::string& path) {
-  Timeline timeline;
-  if (path.empty()) return timeline;
-  const Json doc = readJsonFile(path);
-  if (!doc.is_object()) throw DataError(path, "", "expected an object of frames: {\"12\": {\"timeScale\": 0}}");
-  for (auto it = doc.begin(); it != doc.end(); ++it) {
-    int64_t frame = -1;
-    const std::string& key = it.key();
-    auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), frame);
-    if (ec != std::errc() || end != key.data() + key.size() || frame < 0)
-      throw DataError(path, "/" + key, "expected a frame number as the key");
-    const Json entries = it->is_array() ? *it : Json::array({*it});
-    for (size_t e = 0; e < entries.size(); ++e) {
-      const std::string place = "/" + key + (it->is_array() ? "/" + std::to_string(e) : "");
-      if (!entries[e].is_object()) throw DataError(path, place, "expected an object of input actions");
-      for (auto a = entries[e].begin(); a != entries[e].end(); ++a) {
-        const ScriptAction* action = findScriptAction(a.key());
-        if (!action) throw DataError(path, place + "/" + a.key(), "unknown input action");
-        timeline[frame].emplace_back(action, a.value());
-      }
-    }
-  }
-  return timeline;
 }
 
 void applySet(const std::string& text, std::vector<std::shared_ptr<SceneDesc>>& scenes, const Assets& assets) {
@@ -207,7 +180,7 @@ void printLinesOf(World& world, std::ostream& out) {
 }
 
 // Runs the frames: the input timeline's actions before each, the watches that changed after it.
-void runFrames(World& world, const Options& o, const Timeline& timeline, const std::vector<WatchPath>& watches,
+void runFrames(World& world, const Options& o, const InputTimeline& timeline, const std::vector<WatchPath>& watches,
                std::ostream& out) {
   const int64_t frames = o.frames ? *o.frames : static_cast<int64_t>(std::ceil((o.seconds ? *o.seconds : 60.0) / o.dt - 1e-9));
   std::vector<Json> last(watches.size());
@@ -244,7 +217,7 @@ int runScenario(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     registerAllTypes();
     const std::vector<WatchPath> watches = readWatches(o);
-    const Timeline timeline = readTimeline(o.input);
+    const InputTimeline timeline = o.input.empty() ? InputTimeline{} : readInputTimeline(o.input);
 
     World world(WorldOptions{.seed = o.seed, .dataDir = o.dataDir, .logToStderr = false});
     Backends backends;

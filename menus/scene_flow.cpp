@@ -60,7 +60,7 @@ void SceneLoad::LoadScene(std::string name) { world().loadScene(name); }
 
 void Dont_destroy::onCreate() {
   world().keepAcrossLoads(object());
-  if (world().countActive<Dont_destroy>() > 1) world().removeNow(object());
+  if (world().activeMoreThan<Dont_destroy>(1)) world().removeNow(object());
 }
 
 void describeSceneFlow(Registry& types) {

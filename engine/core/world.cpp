@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "engine/core/camera.h"
 #include "engine/core/check.h"
@@ -273,20 +274,32 @@ void World::reportProgrammingError(Component& c, const char* what, const std::ex
 
 namespace {
 
-// Resolves the paths of one description against the objects built from it.
+// Resolves the paths of one description against the objects built from it. Paths, and each
+// object's components by type, are indexed on first use, so that a reference costs the same
+// however large the tree; of two objects with one path the first built answers, as ever.
 class BuildResolver : public Resolver {
  public:
-  BuildResolver(World& world, std::vector<std::pair<std::string, GameObject*>>& built) : world_(world), built_(built) {}
+  BuildResolver(World& world, const std::vector<std::pair<std::string, GameObject*>>& built) : world_(world) {
+    paths_.reserve(built.size());
+    for (const auto& [path, object] : built) paths_.try_emplace(path, object);
+  }
   bool object(std::string_view path, GameObject*& out) const override {
-    for (auto& [p, o] : built_)
-      if (p == path) return out = o, true;
-    return false;
+    auto it = paths_.find(path);
+    if (it == paths_.end()) return false;
+    out = it->second;
+    return true;
   }
   bool component(std::string_view path, std::string_view type, int nth, Component*& out) const override {
     GameObject* o = nullptr;
     if (!object(path, o)) return false;
-    out = o->getByTypeName(type, nth);
-    return out != nullptr;
+    auto [it, fresh] = components_.try_emplace(o);
+    if (fresh)
+      for (const auto& c : o->components())
+        if (!c->removed()) it->second[c->typeName()].push_back(c.get());
+    auto ofType = it->second.find(type);
+    if (ofType == it->second.end() || nth < 0 || static_cast<size_t>(nth) >= ofType->second.size()) return false;
+    out = ofType->second[static_cast<size_t>(nth)];
+    return true;
   }
   bool asset(std::type_index kind, std::string_view name, const void*& out) const override {
     out = world_.assets().find(kind, name);
@@ -294,8 +307,14 @@ class BuildResolver : public Resolver {
   }
 
  private:
+  struct PathHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+
   World& world_;
-  std::vector<std::pair<std::string, GameObject*>>& built_;
+  std::unordered_map<std::string, GameObject*, PathHash, std::equal_to<>> paths_;
+  mutable std::unordered_map<const GameObject*, std::unordered_map<std::string_view, std::vector<Component*>>> components_;
 };
 
 }  // namespace

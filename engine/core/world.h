@@ -132,6 +132,14 @@ class World {
       if (c->isActiveAndEnabled() && dynamic_cast<T*>(c)) ++n;
     return n;
   }
+  // countActive<T>() > n, answered from the newest component back and stopping at the answer:
+  // each of many copies arriving in one scene decides in a step or two.
+  template <class T>
+  bool activeMoreThan(int n) const {
+    for (auto it = components_.rbegin(); it != components_.rend(); ++it)
+      if ((*it)->isActiveAndEnabled() && dynamic_cast<T*>(*it) && --n < 0) return true;
+    return false;
+  }
 
   // Runs `fn` as handler `what` of `component`. A SceneError is logged with the component and its
   // object and ends just this handler. Any other exception is a programming error (check.h): it

@@ -1,5 +1,7 @@
 #include "engine/data/scene_file.h"
 
+#include <unordered_map>
+
 #include "engine/core/data_error.h"
 
 namespace tf {
@@ -93,10 +95,15 @@ struct Reader {
   }
 };
 
-// Answers references from the description itself, before anything is built.
+// Answers references from the description itself, before anything is built. Paths and
+// component counts are indexed once, so that checking a file costs the same per reference however
+// many objects it holds. A path names the first object of its name at each step, as a walk from
+// the roots would find it.
 class DescResolver : public Resolver {
  public:
-  DescResolver(const std::vector<const ObjectDesc*>& roots, const Assets& assets) : roots_(roots), assets_(assets) {}
+  DescResolver(const std::vector<const ObjectDesc*>& roots, const Assets& assets) : assets_(assets) {
+    for (const ObjectDesc* r : roots) index(*r, "/" + r->name);
+  }
 
   bool object(std::string_view path, GameObject*& out) const override {
     out = nullptr;
@@ -104,49 +111,42 @@ class DescResolver : public Resolver {
   }
   bool component(std::string_view path, std::string_view type, int nth, Component*& out) const override {
     out = nullptr;
-    const ObjectDesc* o = findDesc(path);
-    if (!o) return false;
-    for (const ComponentDesc& c : o->components)
-      if (c.type->name == type && nth-- == 0) return true;
-    return false;
+    auto it = paths_.find(path);
+    if (it == paths_.end()) return false;
+    auto count = it->second.componentsOfType.find(type);
+    return count != it->second.componentsOfType.end() && nth >= 0 && nth < count->second;
   }
   bool asset(std::type_index kind, std::string_view name, const void*& out) const override {
     out = assets_.find(kind, name);
     return out != nullptr;
   }
 
- public:
+  // (found in a tree we only read, returned for setSceneField)
   ObjectDesc* findDesc(std::string_view path) const {
-    if (path.empty() || path.front() != '/') return nullptr;
-    const ObjectDesc* current = nullptr;
-    size_t pos = 1;
-    while (pos <= path.size()) {
-      size_t end = path.find('/', pos);
-      if (end == std::string_view::npos) end = path.size();
-      const std::string_view part = path.substr(pos, end - pos);
-      const ObjectDesc* next = nullptr;  // (found in a tree we only read, returned for setSceneField)
-      if (!current) {
-        for (const ObjectDesc* r : roots_)
-          if (r->name == part) {
-            next = r;
-            break;
-          }
-      } else {
-        for (const ObjectDesc& c : current->children)
-          if (c.name == part) {
-            next = &c;
-            break;
-          }
-      }
-      if (!next) return nullptr;
-      current = next;
-      pos = end + 1;
-    }
-    return const_cast<ObjectDesc*>(current);
+    auto it = paths_.find(path);
+    return it == paths_.end() ? nullptr : const_cast<ObjectDesc*>(it->second.desc);
   }
 
  private:
-  const std::vector<const ObjectDesc*>& roots_;
+  struct Entry {
+    const ObjectDesc* desc;
+    std::unordered_map<std::string_view, int> componentsOfType;
+  };
+  // Heterogeneous look-up: a path as a string_view finds its entry without a copy.
+  struct PathHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+
+  void index(const ObjectDesc& o, std::string path) {
+    Entry entry{&o, {}};
+    for (const ComponentDesc& c : o.components) ++entry.componentsOfType[c.type->name];
+    auto [it, fresh] = paths_.try_emplace(path, std::move(entry));
+    if (!fresh) return;  // a later namesake: every path through it reaches the first one
+    for (const ObjectDesc& child : o.children) index(child, path + "/" + child.name);
+  }
+
+  std::unordered_map<std::string, Entry, PathHash, std::equal_to<>> paths_;
   const Assets& assets_;
 };
 
