@@ -32,7 +32,9 @@ function(tidefire_tests name)
   # half the time and the libraries they call keep the build's own optimisation.
   target_compile_options(test_${name} PRIVATE -O0)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} tf_testing GTest::gtest_main GTest::gmock)
-  # A programming error stops a test run loudly (engine/core/check.h), as in a debug build.
+  # A programming error stops a test run loudly (engine/core/check.h), as in a debug build. The
+  # slowest tests take some 15 s under the sanitizers on a loaded machine: two minutes is room for
+  # a slow two-core one, and a test that hangs fails in that time rather than in ctest's 25.
   gtest_discover_tests(test_${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT TIDEFIRE_STRICT=1)
+                       PROPERTIES ENVIRONMENT TIDEFIRE_STRICT=1 TIMEOUT 120)
 endfunction()

@@ -114,12 +114,21 @@ TEST_F(Checks, ACheckWhoseWorkerDiedIsClaimedByAnother) {
                                         board::kCheckStream, ">"});
   ASSERT_EQ(taken.size(), 1u);
 
+  board::WorkerSettings p = workerSettings("patient");
+  p.claimAfterSeconds = 3600;
+  board::CheckWorker patient(p, server.pool());
+  EXPECT_FALSE(patient.runOnce(10)) << "too early: the first worker may still be at it";
+  // Past its second of silence the check is another's to take; a loaded machine may be slow to
+  // get there, so look until it is taken, for at most 30 s.
   board::WorkerSettings s = workerSettings("w2");
   s.claimAfterSeconds = 1;
   board::CheckWorker second(s, server.pool());
-  EXPECT_FALSE(second.runOnce(10)) << "too early: the first worker may still be at it";
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-  EXPECT_TRUE(second.runOnce(10));
+  bool claimed = false;
+  for (int i = 0; i < 300 && !claimed; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    claimed = second.runOnce(10);
+  }
+  EXPECT_TRUE(claimed);
   EXPECT_EQ(check(posted)["status"], "verified");
   EXPECT_EQ(r.command({"XPENDING", board::kCheckStream, board::kCheckGroup}).operator[](0).integer(), 0)
       << "the claimed check was acknowledged";

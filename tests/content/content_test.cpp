@@ -28,6 +28,7 @@
 #include "menus/laser_pointer.h"
 #include "menus/pointer_button.h"
 #include "tests/testing/scene_fixture.h"
+#include "tests/online/temp_folder.h"
 
 namespace tf {
 namespace {
@@ -42,15 +43,12 @@ class Content : public ::testing::Test {
  protected:
   void SetUp() override {
     registerAllTypes();
-    dir_ = fs::temp_directory_path() / ("tidefire-content-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
     world_ = testing::makeWorld(1, dir_.string());
     installHeadlessSystems(*world_);
     ASSERT_NO_THROW(loadContent(*world_, defaultBuildList()));
   }
   void TearDown() override {
     world_.reset();
-    fs::remove_all(dir_);
   }
 
   World& world() { return *world_; }
@@ -66,7 +64,8 @@ class Content : public ::testing::Test {
 
   static fs::path contentDir() { return fs::path(defaultBuildList()).parent_path(); }
 
-  fs::path dir_;
+  TempFolder scratch_;
+  fs::path dir_ = scratch_.path();
   std::unique_ptr<World> world_;
 };
 

@@ -17,6 +17,7 @@
 #include "engine/render/creature_shape.h"
 #include "engine/render/scene_fog.h"
 #include "tests/testing/scene_fixture.h"
+#include "tests/online/temp_folder.h"
 
 namespace tf {
 namespace {
@@ -165,8 +166,8 @@ TEST(MaterialFile, RefusesWhatIsNotAMaterial) {
 
 TEST_F(Render, TheContentsMaterialsFolderLoadsByName) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "tidefire-render-test";
-  fs::remove_all(dir);
+  const TempFolder scratch;
+  const fs::path& dir = scratch.path();
   fs::create_directories(dir / "materials");
   std::ofstream(dir / "materials" / "kelp.json") << R"({"material": "Kelp", "colors": {"_Color": [0, 1, 0, 1]}})";
   BuildList list{.scenes = {}, .assets = {{"materials", (dir / "materials").string()}}};
@@ -180,7 +181,6 @@ TEST_F(Render, TheContentsMaterialsFolderLoadsByName) {
   EXPECT_THROW(testing::openScene(*world, R"({"scene": "S", "objects": [{"name": "K", "components": [
       {"type": "Renderer", "fields": {"materials": ["Seaweed"]}}]}]})"),
                DataError);
-  fs::remove_all(dir);
 }
 
 TEST_F(Render, SceneFogSetsTheWorldsFogWhenItsSceneLoads) {

@@ -14,6 +14,7 @@
 #include "engine/ui/text3d.h"
 #include "tests/render_gl/busy_scene.h"
 #include "tests/render_gl/picture_fixture.h"
+#include "tests/online/temp_folder.h"
 
 namespace tf::testing {
 namespace {
@@ -268,8 +269,8 @@ TEST_F(Picture, AScreenshotOfTheGameSceneIsNeitherBlankNorUniform) {
   buildBusyScene(*world);
   run(*world, 30);
   OffscreenRenderer big(320, 180);
-  const std::string file = (std::filesystem::temp_directory_path() / "tidefire-screenshot-test.png").string();
-  std::filesystem::remove(file);
+  const TempFolder scratch;
+  const std::string file = scratch / "shot.png";
   ASSERT_TRUE(big.capture(*world, file));
 
   int width = 0, height = 0, channels = 0;
@@ -281,7 +282,6 @@ TEST_F(Picture, AScreenshotOfTheGameSceneIsNeitherBlankNorUniform) {
   for (int i = 0; i < width * height; ++i) colours.insert(png[i * 4] << 16 | png[i * 4 + 1] << 8 | png[i * 4 + 2]);
   stbi_image_free(png);
   EXPECT_GT(colours.size(), 500u);
-  std::filesystem::remove(file);
 
   EXPECT_FALSE(big.capture(*world, "/nonexistent-folder/shot.png")) << "a file that cannot be written is a failure";
 }

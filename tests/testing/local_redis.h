@@ -82,7 +82,8 @@ class LocalRedis {
                           "--appendonly", "no", "--dir", folder_.c_str(), "--logfile", log.c_str(), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, "redis-server", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return;
-    for (int i = 0; i < 100; ++i) {  // up to 5 s
+    // A loaded two-core machine can be slow to start it: up to 30 s, looking every 50 ms.
+    for (int i = 0; i < 600; ++i) {
       if (accepting(port) && waitpid(pid, nullptr, WNOHANG) == 0) {
         pid_ = pid;
         port_ = port;

@@ -1,6 +1,7 @@
 #include "tests/testing/xvfb.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,14 +37,20 @@ Xvfb::Xvfb() {
     char number[16] = {};
     // Written once the server takes connections; nothing (the pipe closes) when it stopped. The
     // pipe stays open while the server runs: it writes its number again at times, and a closed
-    // pipe would stop it.
-    const ssize_t got = pid_ > 0 ? read(ready[0], number, sizeof number - 1) : -1;
+    // pipe would stop it. A slow, loaded machine may take long to start it, but not forever: a
+    // server that says nothing in a minute is stopped.
+    pollfd wait{.fd = ready[0], .events = POLLIN, .revents = 0};
+    const bool spoke = pid_ > 0 && poll(&wait, 1, 60'000) > 0;
+    const ssize_t got = spoke ? read(ready[0], number, sizeof number - 1) : -1;
     if (got > 0) {
       display_ = name;
       readyPipe_ = ready[0];
     } else {
       close(ready[0]);
-      if (pid_ > 0) waitpid(pid_, nullptr, 0);
+      if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+      }
       pid_ = -1;
     }
   }

@@ -12,6 +12,7 @@
 
 #include "app/runner.h"
 #include "engine/core/type_registry.h"
+#include "tests/online/temp_folder.h"
 
 namespace tf {
 namespace {
@@ -51,12 +52,11 @@ Trace run(const std::vector<std::string>& args) {
 }
 
 TEST(MenuToMenu, PointersStartTheMatchPauseAndHeadsetFreezeItThePanelLeadsBack) {
-  const std::string data = (std::filesystem::temp_directory_path() / "tidefire-menu-to-menu").string();
-  std::filesystem::remove_all(data);
+  const TempFolder scratch;
+  const std::string data = scratch / "data";
   Trace t = run({"--build", "tests/menus/scenario/content/build.json", "--input", "tests/menus/scenario/content/input.json",
                  "--frames", "800", "--data-dir", data, "--watch", "time.scale", "--watch", kGameOver, "--watch",
                  "app.targetFrameRate", "--watch", "xr.foveationLevel", "--watch", "xr.foveationDynamic"});
-  std::filesystem::remove_all(data);
   EXPECT_TRUE(t.problems.empty()) << t.problems.front();
 
   // The menu sets the device up: 60 frames per second at once, foveation two seconds later.
