@@ -1,7 +1,8 @@
 // A headset frame of the game scene on the test runtime, loaded by the system's loader: waiting
 // for the frame, the world's step, both eyes drawn (512 × 512 each, llvmpipe) and submitted. What
-// it costs the CPU (median, p99), and the heap allocations of the frames that made and removed no
-// object (steady frames allocate nothing).
+// it costs the CPU (median, p99), and the heap allocations (operator new, ours, the loader's, the
+// runtime's and the driver's C++) of the frames that made and removed no object (steady frames
+// allocate nothing).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,8 +18,9 @@
 
 namespace {
 
-constexpr int kFrames = 300;       // runtime frames, about 4 s of the game at 72 Hz
-constexpr int kWarmUpFrames = 72;  // the first second: the scene's set-up and first draws
+constexpr int kFrames = 432;        // runtime frames, 6 s of the game at 72 Hz
+constexpr int kWarmUpFrames = 216;  // 3 s: the scene's set-up, first draws, and the device settings applied at 2 s
+constexpr int kExitFrames = 4;      // the last frames: the runtime's exit, its events and records
 
 void BM_HeadsetGameFrame(benchmark::State& state) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tidefire-headset-bench";
@@ -49,7 +51,7 @@ void BM_HeadsetGameFrame(benchmark::State& state) {
     play.onFrame = [&](tf::World& world, double seconds) {
       const long now = tf::bench::allocations();
       const size_t components = world.components().size();
-      if (++seen > kWarmUpFrames) {
+      if (++seen > kWarmUpFrames && seen <= kFrames - kExitFrames) {
         frames.push_back(seconds);
         if (components == componentsBefore) steadyAllocs.push_back(now - allocsBefore);
       }

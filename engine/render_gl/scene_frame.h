@@ -125,6 +125,11 @@ struct SceneFrame {
   static constexpr uint32_t kNoOverlay = UINT32_MAX;
   uint32_t overlayFrom = kNoOverlay;  // index into transparent of the first HUD draw
 
+  // The particles' list starts at a size no scene of the game's reaches (its systems' pools add
+  // up to about a thousand, a few kill bursts included), so a burst mid-match grows nothing.
+  static constexpr size_t kSpritesReserved = 4096;
+  SceneFrame() { sprites.reserve(kSpritesReserved); }
+
   // Empties every list but keeps its memory, so that steady frames allocate nothing.
   void clear();
 

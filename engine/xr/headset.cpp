@@ -40,6 +40,7 @@ void Headset::removeRig(TrackedRig& rig) {
 
 void Headset::platformEvents(World& world) {
   frame_.events.clear();
+  frame_.spaceMoved.reset();
   backend_->poll(frame_);
 
   for (const Ref<TrackedRig>& r : rigs_)

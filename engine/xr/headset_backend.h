@@ -2,6 +2,7 @@
 // Where the headset's state comes from: a backend reports, once per frame, the poses of the
 // head and the hands and the headset events since the last frame, and takes the foveation
 // setting. The real one is the VR integration; the scripted one serves tests and the runner.
+#include <optional>
 #include <vector>
 
 #include "engine/core/enum_field.h"
@@ -29,16 +30,25 @@ struct TrackedPose {
   Quat rotation{1, 0, 0, 0};
 };
 
+// Where the device's new tracking space stands in its old one (scene units and axes).
+struct SpaceMove {
+  Vec3 position{0, 0, 0};
+  Quat rotation{1, 0, 0, 0};
+};
+
 struct HeadsetFrame {
-  TrackedPose head, leftHand, rightHand;
+  TrackedPose head, leftHand, rightHand;  // in the tracking space as it is this frame
+  // The device moved its tracking space before this frame's poses (its recentre): every rig
+  // moves by it, so that the head, the hands and what they hold keep their place in the scene.
+  std::optional<SpaceMove> spaceMoved;
   std::vector<HeadsetEvent> events;  // since the last frame, oldest first
 };
 
 class HeadsetBackend {
  public:
   virtual ~HeadsetBackend() = default;
-  // Step 1 of every frame: the poses now, and the events since the last call appended to the
-  // (empty) list.
+  // Step 1 of every frame: the poses now, the space move where the device made one, and the
+  // events since the last call appended to the (empty) list.
   virtual void poll(HeadsetFrame& frame) = 0;
   virtual void setFoveation(FoveationLevel level, bool dynamic) = 0;
 };

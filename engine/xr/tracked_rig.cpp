@@ -16,6 +16,12 @@ void place(const Ref<GameObject>& anchor, const TrackedPose& pose) {
 }  // namespace
 
 void TrackedRig::follow(const HeadsetFrame& frame) {
+  if (frame.spaceMoved) {
+    // The new space in the scene is the old one carried by the move: rig · move.
+    Transform& rig = object().transform();
+    rig.localPosition += rig.localRotation * (frame.spaceMoved->position * rig.localScale);
+    rig.localRotation = rig.localRotation * frame.spaceMoved->rotation;
+  }
   place(centerEyeAnchor, frame.head);
   place(leftHandAnchor, frame.leftHand);
   place(rightHandAnchor, frame.rightHand);

@@ -19,7 +19,9 @@ class TrackedRig : public Component {
   Ref<GameObject> leftHandAnchor;
   Ref<GameObject> rightHandAnchor;
 
-  void follow(const HeadsetFrame& frame);  // the headset calls it in step 1
+  // The headset calls it in step 1: the rig's object moves by the frame's space move (where
+  // there is one), then the anchors take the frame's poses.
+  void follow(const HeadsetFrame& frame);
 
   void onEnabled() override;
   void onDisabled() override;

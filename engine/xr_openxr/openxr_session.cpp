@@ -236,9 +236,10 @@ bool OpenXrSession::openSession(std::string& error) {
   const bool stage = std::find(spaces.begin(), spaces.end(), XR_REFERENCE_SPACE_TYPE_STAGE) != spaces.end();
   // Without a floor the local space's origin is the player's head: the game's space sits a
   // standing eye height below it.
-  XrReferenceSpaceCreateInfo space{XR_TYPE_REFERENCE_SPACE_CREATE_INFO, nullptr,
-                                   stage ? XR_REFERENCE_SPACE_TYPE_STAGE : XR_REFERENCE_SPACE_TYPE_LOCAL,
-                                   {{0, 0, 0, 1}, {0, stage ? 0 : -kStandingEyeHeight, 0}}};
+  appSpaceType_ = stage ? XR_REFERENCE_SPACE_TYPE_STAGE : XR_REFERENCE_SPACE_TYPE_LOCAL;
+  appSpaceOffset_ = {{0, 0, 0, 1}, {0, stage ? 0 : -kStandingEyeHeight, 0}};
+  spaceChange_.reset();
+  XrReferenceSpaceCreateInfo space{XR_TYPE_REFERENCE_SPACE_CREATE_INFO, nullptr, appSpaceType_, appSpaceOffset_};
   XrResult result = xrCreateReferenceSpace(session_, &space, &appSpace_);
   space.referenceSpaceType = XR_REFERENCE_SPACE_TYPE_VIEW;
   space.poseInReferenceSpace = {{0, 0, 0, 1}, {0, 0, 0}};
@@ -437,9 +438,7 @@ void OpenXrSession::pumpEvents() {
         retryAt_ = clock_ + options_.retrySeconds;
         return;
       case XR_TYPE_EVENT_DATA_REFERENCE_SPACE_CHANGE_PENDING:
-        // The runtime moved the floor or the centre (its recentre): the poses located from now
-        // on are in the moved space, and the game carries on as it was.
-        log_.info("Headset: the runtime recentred the play space");
+        spaceChanged(reinterpret_cast<const XrEventDataReferenceSpaceChangePending&>(event));
         break;
       case XR_TYPE_EVENT_DATA_DISPLAY_REFRESH_RATE_CHANGED_FB:
         log_.info("Headset: display refresh rate " +
@@ -453,6 +452,29 @@ void OpenXrSession::pumpEvents() {
         break;
     }
   }
+}
+
+void OpenXrSession::spaceChanged(const XrEventDataReferenceSpaceChangePending& change) {
+  if (change.session != session_ || change.referenceSpaceType != appSpaceType_) return;
+  if (!change.poseValid) {
+    log_.info("Headset: the runtime recentred the play space without saying how far; the rig stays");
+    return;
+  }
+  // The game's space is the reference space carried by our offset O, so the game's new space in
+  // its old one is O⁻¹ · P · O, with P the reference space's move.
+  const Vec3 offsetPosition = toGame(appSpaceOffset_.position);
+  const Quat offsetRotation = toGame(appSpaceOffset_.orientation);
+  const Quat toOffset = glm::inverse(offsetRotation);
+  const Vec3 movedPosition = toGame(change.poseInPreviousSpace.position) +
+                             toGame(change.poseInPreviousSpace.orientation) * offsetPosition;
+  const Quat movedRotation = toGame(change.poseInPreviousSpace.orientation) * offsetRotation;
+  SpaceMove move{toOffset * (movedPosition - offsetPosition), toOffset * movedRotation};
+  if (spaceChange_) {  // one not yet reached: this one is told in the space after it
+    move = {spaceChange_->move.position + spaceChange_->move.rotation * move.position,
+            spaceChange_->move.rotation * move.rotation};
+  }
+  spaceChange_ = SpaceChange{std::max(change.changeTime, spaceChange_ ? spaceChange_->at : XrTime{0}), move};
+  log_.info("Headset: the runtime recentred the play space; the rig moves with it");
 }
 
 void OpenXrSession::sessionState(XrSessionState state) {
@@ -608,6 +630,10 @@ void OpenXrSession::pollHeadset(HeadsetFrame& frame) {
   frame.events.insert(frame.events.end(), pending_.begin(), pending_.end());
   pending_.clear();
   if (session_ && running_ && displayTime_) {
+    if (spaceChange_ && displayTime_ >= spaceChange_->at) {
+      frame.spaceMoved = spaceChange_->move;
+      spaceChange_.reset();
+    }
     head_ = locate(viewSpace_, head_);
     for (size_t hand = 0; hand < 2; ++hand) hands_[hand] = locate(aimSpaces_[hand], hands_[hand]);
   }
@@ -733,8 +759,29 @@ void OpenXrSession::run(World& world, const std::function<void(World&, double)>&
     if (paced && session_ && running_) submit(world, frame);
     if (onFrame) onFrame(world, std::chrono::duration<double>(Clock::now() - now).count());
   }
+  leave();
   std::signal(SIGINT, interrupt);
   std::signal(SIGTERM, terminate);
+}
+
+void OpenXrSession::leave() {
+  if (!session_ || !running_ || state_ == XR_SESSION_STATE_EXITING) return;
+  if (!check(xrRequestExitSession(session_), "xrRequestExitSession")) return;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<float>(kExitWait));
+  while (session_ && state_ != XR_SESSION_STATE_EXITING) {
+    if (state_ == XR_SESSION_STATE_STOPPING && running_) {
+      running_ = false;
+      check(xrEndSession(session_), "xrEndSession");
+      continue;
+    }
+    if (Clock::now() >= deadline) {
+      log_.warning("Headset: the OpenXR runtime did not end the session in time; leaving it");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::duration<float>(kIdleWait));
+    pumpEvents();
+  }
 }
 
 }  // namespace tf

@@ -23,14 +23,21 @@
 // Headset events: put on and taken off come from XR_EXT_user_presence where the system has it,
 // else the focused state stands for it; focus acquired and lost follow the focused state.
 // Poses are located at the predicted display time in the stage space, or in the local space
-// lifted by kStandingEyeHeight where there is no stage; a reference-space change the runtime
-// announces (its recentre) moves the poses only. An untracked controller keeps its last pose.
+// lifted by kStandingEyeHeight where there is no stage. A change of that space the runtime
+// announces (its recentre) is handed to the tracked rigs in the frame whose display time reaches
+// the change's time, the same frame whose poses are in the moved space, so the rig moves with the
+// space and nothing in the scene jumps. An untracked controller keeps its last pose.
+//
+// The game's own quit (its menu, the mirror window, Ctrl-C) asks the runtime to end the session
+// (xrRequestExitSession) and ends it when the runtime says stopping, then lets go once the runtime
+// says exiting, or after kExitWait where the runtime says nothing.
 //
 // Foveation goes to XR_FB_foveation (with its level configuration) where offered, and the
 // world's target frame rate picks the nearest rate XR_FB_display_refresh_rate offers.
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +63,7 @@ class OpenXrSession {
   static constexpr float kStandingEyeHeight = 1.6f;  // m above the floor, where there is no stage
   static constexpr float kLongestFrame = 0.1f;       // s: a stalled frame is not a leap in the game
   static constexpr float kIdleWait = 0.01f;          // s between looks at a runtime that shows nothing
+  static constexpr float kExitWait = 1.0f;           // s the game's quit waits for the runtime to end the session
 
   // Opens the instance "Tidefire", the head-mounted system and a session on a context of its
   // own; throws std::runtime_error with one line saying what is missing.
@@ -106,6 +114,8 @@ class OpenXrSession {
   void setFocused(bool focused);
   void setMounted(bool mounted);
   void advance(World& world);
+  void leave();
+  void spaceChanged(const XrEventDataReferenceSpaceChangePending& change);
   void applyFrameRate(World& world);
   void applyFoveation();
   void submit(World& world, const XrFrameState& frame);
@@ -133,6 +143,14 @@ class OpenXrSession {
   PFN_xrRequestDisplayRefreshRateFB requestRefreshRate_ = nullptr;
 
   XrSpace appSpace_ = XR_NULL_HANDLE, viewSpace_ = XR_NULL_HANDLE;
+  XrReferenceSpaceType appSpaceType_ = XR_REFERENCE_SPACE_TYPE_STAGE;
+  XrPosef appSpaceOffset_{{0, 0, 0, 1}, {0, 0, 0}};  // the game's space in the reference space
+  // A recentre announced and not yet reached: from `at` on, poses are in the moved space.
+  struct SpaceChange {
+    XrTime at;
+    SpaceMove move;
+  };
+  std::optional<SpaceChange> spaceChange_;
   XrActionSet actionSet_ = XR_NULL_HANDLE;
   std::array<XrAction, kGameActionCount> actions_{};
   std::array<XrPath, 2> handPaths_{};

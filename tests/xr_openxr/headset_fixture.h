@@ -5,7 +5,7 @@
 // runtime recorded: one JSON object per line, each with the runtime's "frame" (xrWaitFrame
 // calls so far, from 1):
 //   {"instance": "create", "application": "Tidefire", "extensions": [...]}   and "destroy", "lost"
-//   {"session": "create", "binding": "egl"}   and "begin", "end", "destroy"
+//   {"session": "create", "binding": "egl"}   and "begin", "requestExit", "end", "destroy"
 //   {"swapchain": 0, "format": 35907, "width": 64, "height": 48, "foveated": true}
 //   {"bindings": "/interaction_profiles/...", "paths": ["index_trigger /user/hand/left/input/trigger/value", ...]}
 //   {"submitted": 1, "displayTime": ns, "views": [{"position", "orientation", "fov", "depth", "picture"}]}
@@ -14,10 +14,13 @@
 //   {"refreshRate": 72}
 // Script keys: "headset", "egl", "userPresence", "foveation", "refreshRate", "depth", "stage"
 // (what the runtime has, all true by default), "refreshRates" ([72, 90, 120]), "width" and
-// "height" of an eye's picture, "eyeOffset" (m), "profile", and "frames": {"N": step} where a
+// "height" of an eye's picture, "eyeOffset" (m), "profile", "answersExit" (false: the game's
+// request to end the session goes unanswered), and "frames": {"N": step} where a
 // step may hold "head" and input poses ({"position": [x, y, z], "orientation": [x, y, z, w]} in
 // OpenXR's axes: -z ahead), "inputs" ({"/user/hand/right/input/trigger/value": 1}), "presence"
-// (bool), "focus" (bool), "recentre", "exit", "lossPending", "loseInstance", "capture" (true).
+// (bool), "focus" (bool), "recentre" (a pose: the stage's move from the next frame on, in the
+// stage as it was; true: a recentre that gives no pose), "exit", "lossPending", "loseInstance",
+// "capture" (true).
 #include <gtest/gtest.h>
 
 #include <cstdlib>

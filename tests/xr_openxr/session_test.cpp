@@ -55,6 +55,34 @@ TEST(HeadsetSession, CtrlCInATerminalQuitsAsThePlayerDoesAndWritesTheProfile) {
   EXPECT_LT(run.with("submitted").size(), 60u);
 }
 
+TEST(HeadsetSession, TheGamesOwnQuitAsksTheRuntimeToEndTheSessionAndDoesNotWaitForeverOnOne) {
+  struct Case {
+    const char* name;
+    bool answersExit;
+    std::vector<std::string> sessions;
+  } cases[] = {
+      {"a runtime that answers", true, {"create", "begin", "requestExit", "end", "destroy"}},
+      {"a runtime that says nothing", false, {"create", "begin", "requestExit", "destroy"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadsetRun run;
+    run.script["answersExit"] = c.answersExit;
+    run.eachFrame = [](World& world) {
+      if (world.time().frame == 20) SaveSystem::of(world).SetInt(u"cubeCount", 55);
+      if (world.time().frame == 40) world.quit();  // as the menu's quit does
+    };
+    run.play();
+    ASSERT_EQ(run.summary.startError, "");
+    std::vector<std::string> sessions;
+    for (const Json& r : run.with("session")) sessions.push_back(r["session"]);
+    EXPECT_EQ(sessions, c.sessions);
+    EXPECT_EQ(run.logged("did not end the session in time"), !c.answersExit);
+    EXPECT_EQ(run.summary.bestAfter, 55) << "the profile written either way";
+    EXPECT_EQ(run.with("instance").back()["instance"], "destroy");
+  }
+}
+
 TEST(HeadsetSession, ALostInstanceOrSessionMidMatchFreezesTheGameUntilItIsBackAndKeepsTheProfile) {
   struct Case {
     const char* loss;

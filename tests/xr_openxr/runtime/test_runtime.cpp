@@ -52,6 +52,7 @@ XrPosef inverse(const XrPosef& p) {
   return {q, {-t.x, -t.y, -t.z}};
 }
 constexpr XrPosef kIdentity{{0, 0, 0, 1}, {0, 0, 0}};
+constexpr XrPosef kLocalOnStage{{0, 0, 0, 1}, {0, 1.7f, 0}};  // where the player's eyes were at the start
 
 // ---- The script -----------------------------------------------------------------------------
 
@@ -71,6 +72,7 @@ struct Script {
   bool fovGiven = false;
   XrFovf fov{};  // both eyes' field of view where the script gives one
   bool recordFrames = true;  // a line for every submitted frame (off for measuring)
+  bool answersExit = true;   // false: xrRequestExitSession succeeds and nothing follows (a bad runtime)
   std::map<int64_t, Json> frames;  // by frame number, starting at 1
   std::string record;
 };
@@ -96,6 +98,7 @@ Script readScript(const std::string& path) {
   s.profile = j.value("profile", s.profile);
   s.record = j.value("record", std::string());
   s.recordFrames = j.value("recordFrames", s.recordFrames);
+  s.answersExit = j.value("answersExit", s.answersExit);
   if (j.contains("fov")) {
     const auto f = j["fov"].get<std::vector<float>>();
     s.fovGiven = true;
@@ -182,6 +185,13 @@ struct Runtime {
   std::vector<Action*> actions;  // alive, in creation order
   std::map<std::string, std::vector<std::pair<Action*, std::string>>> bindings;  // by profile
   XrPosef head{{0, 0, 0, 1}, {0, 1.6f, 0}};
+  // The play area in the room the head and the controllers are tracked in (script poses are
+  // the room's): the stage's place, moved by each recentre from its time on.
+  struct Recentre {
+    XrTime at;
+    XrPosef stage;
+  };
+  std::vector<Recentre> recentres;
   std::deque<XrEventDataBuffer> events;
 
   void write(Json line) {
@@ -220,6 +230,14 @@ bool running() {
          s == XR_SESSION_STATE_STOPPING;
 }
 
+// Where the stage stands in the room at `time`.
+XrPosef stageAt(XrTime time) {
+  XrPosef stage = kIdentity;
+  for (const Runtime::Recentre& r : rt().recentres)
+    if (r.at <= time) stage = r.stage;
+  return stage;
+}
+
 // Walks down from wherever the session stands to stopping, as a runtime does when asked to exit.
 void stop() {
   if (rt().state == XR_SESSION_STATE_FOCUSED) changeState(XR_SESSION_STATE_VISIBLE);
@@ -254,11 +272,22 @@ void applyFrame(const Json& step) {
     if (r.focusWanted && r.state == XR_SESSION_STATE_VISIBLE) changeState(XR_SESSION_STATE_FOCUSED);
     if (!r.focusWanted && r.state == XR_SESSION_STATE_FOCUSED) changeState(XR_SESSION_STATE_VISIBLE);
   }
-  if (step.value("recentre", false))
+  if (step.contains("recentre")) {
+    // The stage and the local space move together by the step's pose (given in the stage as it
+    // was), from the next frame's display time on; true alone moves nothing and gives no pose.
+    const Json& move = step["recentre"];
+    const bool told = move.is_object();
+    const XrPosef by = told ? poseOf(move, kIdentity) : kIdentity;
+    const XrTime at = r.lastFrameTime + static_cast<XrDuration>(1e9 / r.script.refreshRateNow);
+    const XrPosef before = stageAt(at), after = compose(before, by);
+    r.recentres.push_back({at, after});
+    // The local space sits at the same place on the stage: its move is L⁻¹ · by · L.
+    const XrPosef local = compose(compose(inverse(kLocalOnStage), by), kLocalOnStage);
     for (XrReferenceSpaceType type : {XR_REFERENCE_SPACE_TYPE_LOCAL, XR_REFERENCE_SPACE_TYPE_STAGE})
       queue(XrEventDataReferenceSpaceChangePending{XR_TYPE_EVENT_DATA_REFERENCE_SPACE_CHANGE_PENDING, nullptr,
-                                                   reinterpret_cast<XrSession>(r.session), type, r.lastFrameTime,
-                                                   XR_FALSE, kIdentity});
+                                                   reinterpret_cast<XrSession>(r.session), type, at, told,
+                                                   type == XR_REFERENCE_SPACE_TYPE_STAGE ? by : local});
+  }
   if (step.value("exit", false)) {
     r.exitWanted = true;
     stop();
@@ -498,8 +527,12 @@ XrResult XRAPI_CALL endSession(XrSession) {
 }
 
 XrResult XRAPI_CALL requestExitSession(XrSession) {
+  Runtime& r = rt();
+  if (r.lost) return XR_ERROR_INSTANCE_LOST;
   if (!running()) return XR_ERROR_SESSION_NOT_RUNNING;
-  rt().exitWanted = true;
+  r.write({{"session", "requestExit"}});
+  if (!r.script.answersExit) return XR_SUCCESS;
+  r.exitWanted = true;
   stop();
   return XR_SUCCESS;
 }
@@ -552,14 +585,14 @@ const std::vector<Runtime::Input*>& boundInputs(Action* action, XrPath subaction
   return found->second;
 }
 
-// Where a space is in the stage's frame; false while it is not tracked.
-bool stagePose(const Space& s, XrPosef& out) {
+// Where a space is in the room at `time`; false while it is not tracked.
+bool roomPose(const Space& s, XrTime time, XrPosef& out) {
   Runtime& r = rt();
   XrPosef base = kIdentity;
   switch (s.kind) {
     case Space::Kind::View: base = r.head; break;
-    case Space::Kind::Local: base = {{0, 0, 0, 1}, {0, 1.7f, 0}}; break;  // where the player's eyes were at the start
-    case Space::Kind::Stage: break;
+    case Space::Kind::Local: base = compose(stageAt(time), kLocalOnStage); break;
+    case Space::Kind::Stage: base = stageAt(time); break;
     case Space::Kind::Action: {
       const std::vector<Runtime::Input*>& inputs = boundInputs(s.action, s.subaction);
       if (inputs.empty() || !inputs.front()->tracked) return false;
@@ -571,10 +604,11 @@ bool stagePose(const Space& s, XrPosef& out) {
   return true;
 }
 
-XrResult XRAPI_CALL locateSpace(XrSpace space, XrSpace baseSpace, XrTime, XrSpaceLocation* location) {
+XrResult XRAPI_CALL locateSpace(XrSpace space, XrSpace baseSpace, XrTime time, XrSpaceLocation* location) {
   if (rt().lost) return XR_ERROR_INSTANCE_LOST;
   XrPosef pose, base;
-  const bool tracked = stagePose(*reinterpret_cast<Space*>(space), pose) && stagePose(*reinterpret_cast<Space*>(baseSpace), base);
+  const bool tracked = roomPose(*reinterpret_cast<Space*>(space), time, pose) &&
+                       roomPose(*reinterpret_cast<Space*>(baseSpace), time, base);
   location->locationFlags = 0;
   if (!tracked) return XR_SUCCESS;
   location->pose = compose(inverse(base), pose);
@@ -595,7 +629,7 @@ XrResult XRAPI_CALL locateViews(XrSession, const XrViewLocateInfo* info, XrViewS
   if (capacity == 0) return XR_SUCCESS;
   if (capacity < 2) return XR_ERROR_SIZE_INSUFFICIENT;
   XrPosef base;
-  stagePose(*reinterpret_cast<Space*>(info->space), base);
+  roomPose(*reinterpret_cast<Space*>(info->space), info->displayTime, base);
   for (int eye = 0; eye < 2; ++eye) {
     const XrPosef eyePose = compose(r.head, {{0, 0, 0, 1}, {eye == 0 ? -r.script.eyeOffset : r.script.eyeOffset, 0, 0}});
     views[eye].pose = compose(inverse(base), eyePose);
