@@ -129,6 +129,8 @@ TEST(Runner, SetReachesGlobalsBeforeTheSceneStarts) {
   for (const char* bad : {"app.targetFrameRate=fast", "time.nothing=1"}) {
     const RunResult refused = run({"--scene", kScene, "--frames", "1", "--set", bad});
     EXPECT_EQ(refused.code, 2) << bad;
+  }
+}
 
 // --record keeps the scripted run's every frame: the input the timeline set, in the frame it was
 // set, and the script still drives the input through the recording.
