@@ -33,7 +33,7 @@ int64_t RunRecording::score() const {
 std::function<std::string()> RunRecording::replaySoFar() {
   if (!recording_) return nullptr;
   recording_->setScore(score());
-  return [replay = recording_->replay()] { return encodeReplay(replay); };
+  return [run = recording_->snapshot()] { return encodeReplay(run.replay()); };
 }
 
 std::string RunRecording::finish() {

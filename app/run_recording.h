@@ -26,8 +26,8 @@ class RunRecording {
   void wrap(Backends& backends);  // the input and headset backends
   void follow(const MatchRecord& record) { record_ = &record; }
 
-  // Frame thread: the work that makes the replay file of the run so far (a copy is taken now;
-  // the work may run on another thread).
+  // Frame thread: the work that makes the replay file of the run so far. It shares the frames
+  // recorded until now rather than copying them, and may run on another thread.
   std::function<std::string()> replaySoFar();
   // Writes --record's file, if one was asked for; "" or why it could not be written.
   std::string finish();

@@ -10,7 +10,10 @@
 #include <map>
 #include <optional>
 
+#include "app/command_line.h"
 #include "app/input_timeline.h"
+#include "app/match_record.h"
+#include "app/run_recording.h"
 #include "app/setup.h"
 #include "app/watch.h"
 #include "engine/core/runner_hooks.h"
@@ -38,6 +41,7 @@ struct Options {
   std::vector<std::string> watches;
   std::string dataDir;
   std::string online;
+  std::string record;
   bool quitAtEnd = false;
 };
 
@@ -73,6 +77,7 @@ Options parseArgs(const std::vector<std::string>& args) {
     else if (a == "--watch") o.watches.push_back(value());
     else if (a == "--data-dir") o.dataDir = value();
     else if (a == "--online") o.online = value();
+    else if (a == "--record") o.record = value();
     else if (a == "--quit-at-end") o.quitAtEnd = true;
     else throw UsageError("unknown argument \"" + a + "\"");
   }
@@ -204,7 +209,7 @@ void runFrames(World& world, const Options& o, const InputTimeline& timeline, co
 const char* scenarioUsage() {
   return "usage: tidefire run (--scene FILE | --build FILE) [--frames N | --seconds S] [--dt SECONDS] [--seed N]\n"
          "                    [--input FILE] [--set PATH=VALUE ...] [--watch PATH ...] [--content BUILDLIST]\n"
-         "                    [--data-dir DIR] [--online SCRIPT] [--quit-at-end]\n";
+         "                    [--data-dir DIR] [--online SCRIPT] [--record FILE] [--quit-at-end]\n";
 }
 
 int runScenario(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -219,11 +224,19 @@ int runScenario(const std::vector<std::string>& args, std::ostream& out, std::os
     const std::vector<WatchPath> watches = readWatches(o);
     const InputTimeline timeline = o.input.empty() ? InputTimeline{} : readInputTimeline(o.input);
 
+    GameOptions recordOptions;  // the replay's header; its score is the last match that ended
+    recordOptions.recordFile = o.record;
+    recordOptions.seed = o.seed;
+    if (std::string error = checkFileOptions(recordOptions); !error.empty()) throw UsageError(error);
+
     World world(WorldOptions{.seed = o.seed, .dataDir = o.dataDir, .logToStderr = false});
     Backends backends;
     backends.keepSoundRecords = false;
+    std::optional<RunRecording> recording;
+    if (!o.record.empty()) recording.emplace(world, recordOptions).wrap(backends);
     if (!o.online.empty()) backends.online = loadOnlineScript(std::filesystem::path(o.online));
     installHeadlessSystems(world, std::move(backends));
+    if (recording) recording->follow(world.addSystem(std::make_unique<MatchRecord>()));
     loadContent(world, o);
     printLinesOf(world, out);
 
@@ -234,6 +247,11 @@ int runScenario(const std::vector<std::string>& args, std::ostream& out, std::os
       print(out, Line{{"frame", world.time().frame}, {"event", "quit"}});
     }
     out.flush();
+    if (recording)
+      if (std::string error = recording->finish(); !error.empty()) {
+        err << "tidefire run: the replay was not written: " << error << '\n';
+        return 1;
+      }
     return 0;
   } catch (const UsageError& e) {
     err << "tidefire run: " << e.what() << '\n' << scenarioUsage();

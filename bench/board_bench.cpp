@@ -49,6 +49,7 @@ void BM_BoardUnderLoad(benchmark::State& state) {
   tf::board::ServerSettings settings;
   settings.threads = kServerThreads;
   settings.requestsPerMinute = 1'000'000;  // the load is many writes from few players
+  settings.registrationsPerMinute = 1'000'000;  // all of them join from 127.0.0.1
   tf::board::BoardServer server(settings, pool);
   std::string error;
   if (!server.bind(error)) return state.SkipWithError(error.c_str());

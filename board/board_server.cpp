@@ -1,13 +1,13 @@
 #include "board/board_server.h"
 
 #include <httplib.h>
-#include <sodium.h>
 
 #include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
 
 #include "board/board_log.h"
+#include "board/board_requests.h"
 #include "board/board_rules.h"
 #include "board/tokens.h"
 
@@ -17,15 +17,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr size_t kMaxReplayBytes = 1 << 20;  // a long match records well under this
-constexpr int kMaxJsonDepth = 8;             // the API's bodies are flat objects
 constexpr size_t kTokenLength = 43;          // 32 bytes in URL-safe base64 without padding
-
-// A refusal: its status and the message for the player.
-struct Refusal {
-  int status;
-  std::string message;
-};
 
 void reply(httplib::Response& res, int status, const Json& body) {
   res.status = status;
@@ -49,53 +41,6 @@ Json entriesJson(const std::string& board, const std::vector<Entry>& entries) {
   Json list = Json::array();
   for (const Entry& e : entries) list.push_back(entryJson(e));
   return {{"board", board}, {"entries", std::move(list)}};
-}
-
-// Nesting deeper than the API ever uses is refused before the parser sees it.
-bool shallow(const std::string& body) {
-  int depth = 0;
-  bool inString = false, escaped = false;
-  for (char c : body) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
-
-Json parseBody(const httplib::Request& req) {
-  if (!shallow(req.body)) throw Refusal{400, "the body nests too deeply"};
-  Json body = Json::parse(req.body, nullptr, false);
-  if (body.is_discarded()) throw Refusal{400, "the body is not JSON"};
-  if (!body.is_object()) throw Refusal{400, "the body must be a JSON object"};
-  return body;
-}
-
-void onlyFields(const Json& body, std::initializer_list<const char*> known) {
-  for (auto it = body.begin(); it != body.end(); ++it)
-    if (std::find_if(known.begin(), known.end(), [&](const char* k) { return it.key() == k; }) == known.end())
-      throw Refusal{400, "unknown field \"" + it.key() + "\""};
-}
-
-// A whole JSON number within [low, high].
-int64_t wholeNumber(const Json& body, const char* field, int64_t low, int64_t high) {
-  const auto it = body.find(field);
-  if (it == body.end()) throw Refusal{400, std::string("\"") + field + "\" is missing"};
-  const bool whole = it->is_number_integer();
-  if (!whole) throw Refusal{400, std::string("\"") + field + "\" must be a whole number"};
-  if (it->is_number_unsigned() ? it->get<uint64_t>() > static_cast<uint64_t>(high) : it->get<int64_t>() < low ||
-                                                                                           it->get<int64_t>() > high)
-    throw Refusal{400, std::string("\"") + field + "\" must be from " + std::to_string(low) + " to " +
-                           std::to_string(high)};
-  return it->get<int64_t>();
 }
 
 template <class T>
@@ -132,19 +77,6 @@ std::string bearerToken(const httplib::Request& req) {
   });
   if (!wellFormed) throw Refusal{401, "the token is malformed"};
   return token;
-}
-
-std::string decodeReplay(const std::string& text) {
-  if (text.size() > kMaxReplayBytes / 3 * 4 + 4) throw Refusal{413, "a replay is at most " + std::to_string(kMaxReplayBytes) + " bytes"};
-  std::string bytes(text.size() / 4 * 3 + 3, '\0');
-  size_t length = 0;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(),
-                        nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
-    throw Refusal{400, "the replay is not base64"};
-  bytes.resize(length);
-  if (bytes.empty()) throw Refusal{400, "the replay is empty"};
-  if (bytes.size() > kMaxReplayBytes) throw Refusal{413, "a replay is at most " + std::to_string(kMaxReplayBytes) + " bytes"};
-  return bytes;
 }
 
 }  // namespace
@@ -204,14 +136,11 @@ void BoardServer::routes() {
   };
 
   http_->Post("/v1/players", guarded([this](const httplib::Request& req, httplib::Response& res) {
-    const Json body = parseBody(req);
-    onlyFields(body, {"name"});
-    const auto name = body.find("name");
-    if (name == body.end() || !name->is_string()) throw Refusal{400, "\"name\" must be text"};
-    const std::string text = name->get<std::string>();
-    if (std::string why = checkPlayerName(text); !why.empty()) throw Refusal{400, why};
+    if (store_.countRegistration(req.remote_addr) > settings_.registrationsPerMinute)
+      throw Refusal{429, "too many new players from this address; try again in a minute"};
+    const Registration r = readRegistration(req.body);
     const std::string token = newToken();
-    const Player p = store_.registerPlayer(text, tokenHash(token));
+    const Player p = store_.registerPlayer(r.name, tokenHash(token));
     reply(res, 201, {{"id", p.id}, {"name", p.name}, {"token", token}});
   }));
 
@@ -228,37 +157,25 @@ void BoardServer::routes() {
     const std::string hash = tokenHash(token);
     if (store_.countRequest(hash) > settings_.requestsPerMinute)
       throw Refusal{429, "too many requests with this token; try again in a minute"};
-    const Json body = parseBody(req);
-    onlyFields(body, {"player", "score", "force", "replay"});
-    const uint64_t id = static_cast<uint64_t>(wholeNumber(body, "player", 1, INT64_MAX));
-    const int64_t score = wholeNumber(body, "score", 0, kMaxScore);
-    bool force = false;
-    if (const auto f = body.find("force"); f != body.end()) {
-      if (!f->is_boolean()) throw Refusal{400, "\"force\" must be true or false"};
-      force = f->get<bool>();
-    }
-    std::string replay;
-    if (const auto r = body.find("replay"); r != body.end()) {
-      if (!r->is_string()) throw Refusal{400, "\"replay\" must be base64 text"};
-      replay = decodeReplay(r->get<std::string>());
-    }
+    ScoreWrite write = readScoreWrite(req.body);
+    const uint64_t id = write.player;
     const auto player = store_.player(id);
     if (!player) throw Refusal{404, "no player " + std::to_string(id)};
     if (!sameHash(player->tokenHash, hash)) throw Refusal{403, "the token is not player " + std::to_string(id) + "'s"};
 
-    if (!replay.empty()) {
+    if (!write.replay.empty()) {
       Check c;
       c.board = board;
       c.player = id;
       c.name = player->name;
-      c.score = score;
-      c.force = force;
-      c.replay = std::move(replay);
+      c.score = write.score;
+      c.force = write.force;
+      c.replay = std::move(write.replay);
       const std::string check = store_.addCheck(c);
       reply(res, 202, {{"check", check}, {"status", checkStatusName(CheckStatus::Pending)}});
       return;
     }
-    const WriteOutcome out = store_.write(board, id, player->name, score, force, false);
+    const WriteOutcome out = store_.write(board, id, player->name, write.score, write.force, false);
     reply(res, 200, {{"changed", out.changed}, {"entry", entryJson(out.entry)}});
   }));
 

@@ -17,7 +17,8 @@
 //
 // Every refusal is {"error": "what was wrong"} with its status (400 bad input, 401 no or a
 // malformed token, 403 a token that is not the player's, 404 unknown board, player or check,
-// 413 a body over the limit, 429 too many requests under one token this minute, 503 Redis away)
+// 413 a body over the limit, 429 too many requests under one token or registrations from one
+// client address this minute, 503 Redis away)
 // and changes nothing. A player's id travels as a JSON number.
 //
 // Request threads share a pool of Redis connections and keep nothing else between requests.
@@ -40,6 +41,9 @@ struct ServerSettings {
   std::string certFile, keyFile;  // both set: TLS
   std::vector<std::string> boards = {"HIGHEST_MATCH_SCORE"};
   int requestsPerMinute = 120;        // per token
+  // Per client address as the server sees it (behind a load balancer: the balancer's, unless it
+  // keeps the client's address); players behind one router share it.
+  int registrationsPerMinute = 20;
   size_t maxBodyBytes = 2 << 20;      // a long match's replay is well under a megabyte
   int threads = 8;
 };

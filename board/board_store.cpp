@@ -151,6 +151,11 @@ int64_t BoardStore::countRequest(const std::string& hash) {
   return redis->script(kCountRequest, {"rate:" + hash}, {std::to_string(kRateWindow)}).integer();
 }
 
+int64_t BoardStore::countRegistration(const std::string& address) {
+  auto redis = pool_.lease();
+  return redis->script(kCountRequest, {"joins:" + address}, {std::to_string(kRateWindow)}).integer();
+}
+
 WriteOutcome BoardStore::write(const std::string& board, uint64_t player, const std::string& name, int64_t score,
                                bool force, bool verified) {
   auto redis = pool_.lease();

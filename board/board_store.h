@@ -9,6 +9,7 @@
 //   board:{NAME}:entries      hash  ID -> {"m": member, "s": score, "v": 0|1 verified, "n": name}
 //   board:{NAME}:reached      counter behind REACHED
 //   rate:TOKENHASH            requests under one token in the current minute (expires after it)
+//   joins:ADDRESS             registrations from one client address in the current minute (likewise)
 //   checks                    stream of replay checks ("check" -> ID), consumer group "checkers"
 //   check:ID                  hash  board, player, name, score, force, replay, status, reason,
 //                             attempts; expires a day after it is made
@@ -68,6 +69,8 @@ class BoardStore {
 
   // Counts one request under `tokenHash` and returns the count of this minute.
   int64_t countRequest(const std::string& tokenHash);
+  // Counts one registration from the client `address` and returns the count of this minute.
+  int64_t countRegistration(const std::string& address);
 
   // Keeps the better of the stored and the new score unless `force`; equal scores keep the
   // older entry (it reached the score first) but a verified write marks it verified.

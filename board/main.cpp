@@ -1,6 +1,7 @@
 // tidefire-board: Tidefire's score server.
 //   tidefire-board serve  [--listen HOST:PORT] [--redis HOST:PORT] [--cert FILE --key FILE]
-//                         [--boards NAME,NAME] [--rate-limit N] [--max-body BYTES] [--threads N]
+//                         [--boards NAME,NAME] [--rate-limit N] [--register-limit N] [--max-body BYTES]
+//                         [--threads N]
 //   tidefire-board worker [--redis HOST:PORT] [--game FILE] [--name NAME] [--claim-after SECONDS]
 //                         [--timeout SECONDS]
 // `serve` prints "listening on http(s)://HOST:PORT" once it accepts requests; both run until
@@ -28,7 +29,8 @@ using namespace tf::board;
 
 constexpr const char* kUsage =
     "usage: tidefire-board serve  [--listen HOST:PORT] [--redis HOST:PORT] [--cert FILE --key FILE]\n"
-    "                             [--boards NAME,NAME] [--rate-limit N] [--max-body BYTES] [--threads N]\n"
+    "                             [--boards NAME,NAME] [--rate-limit N] [--register-limit N] [--max-body BYTES]\n"
+    "                             [--threads N]\n"
     "       tidefire-board worker [--redis HOST:PORT] [--game FILE] [--name NAME] [--claim-after SECONDS]\n"
     "                             [--timeout SECONDS]\n";
 
@@ -106,6 +108,8 @@ int serve(const std::vector<std::string>& args) {
       if (s.boards.empty()) throw UsageError("--boards expects at least one name");
     } else if (a == "--rate-limit") {
       s.requestsPerMinute = whole(a, value(), 1, 1000000);
+    } else if (a == "--register-limit") {
+      s.registrationsPerMinute = whole(a, value(), 1, 1000000);
     } else if (a == "--max-body") {
       s.maxBodyBytes = whole<size_t>(a, value(), 1024, 64 << 20);
     } else if (a == "--threads") {

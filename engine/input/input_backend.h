@@ -38,6 +38,8 @@ class InputBackend {
   // A vibration of the hand's controller: `amplitude` 0..1 for `seconds`. Backends without
   // controllers that vibrate let it pass.
   virtual void pulse(Hand /*hand*/, float /*amplitude*/, float /*seconds*/) {}
+  // The backend that makes the input: a wrapper (a recording) answers with the one it wraps.
+  virtual InputBackend& source() { return *this; }
 };
 
 // Input as a script sets it: every level holds until the script changes it.

@@ -10,7 +10,7 @@ namespace {
 
 ScriptedInput* scripted(World& world, std::string& error) {
   auto* input = world.system<InputState>();
-  auto* script = input ? dynamic_cast<ScriptedInput*>(&input->backend()) : nullptr;
+  auto* script = input ? dynamic_cast<ScriptedInput*>(&input->backend().source()) : nullptr;
   if (!script) error = "the world's input is not scripted";
   return script;
 }

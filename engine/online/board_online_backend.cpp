@@ -17,7 +17,8 @@ constexpr int kMaxRead = 100;  // the server's cap on a read from the top
 
 // The server could not be reached or did not do what was asked: the answer's error.
 struct ServerTrouble : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit ServerTrouble(const std::string& what, int status = 0) : std::runtime_error(what), status(status) {}
+  int status;  // the HTTP status of a refusal; 0 when there was no answer
 };
 
 bool boardName(const std::string& name) {
@@ -55,7 +56,7 @@ Json exchange(httplib::Client& http, const std::string& url, const char* method,
     const std::string why = parsed.is_object() && parsed.contains("error") && parsed["error"].is_string()
                                 ? parsed["error"].get<std::string>()
                                 : "HTTP " + std::to_string(r->status);
-    throw ServerTrouble("the score server " + url + " refused: " + why);
+    throw ServerTrouble("the score server " + url + " refused: " + why, r->status);
   }
   if (!parsed.is_object()) throw ServerTrouble("the score server " + url + " answered something that is not JSON");
   return parsed;
@@ -111,6 +112,10 @@ const BoardAccount& BoardOnlineBackend::account() {
   if (account_) return *account_;
   account_ = accounts_.find(settings_.url);
   if (account_) return *account_;
+  return registerPlayer();
+}
+
+const BoardAccount& BoardOnlineBackend::registerPlayer() {
   const std::string name = settings_.userName.empty() ? loginName() : settings_.userName;
   const Json body = exchange(*http_, settings_.url, "POST", "/v1/players", {}, Json{{"name", name}}.dump());
   if (!body.contains("id") || !body["id"].is_number_unsigned() || !body.contains("token") || !body["token"].is_string())
@@ -121,6 +126,20 @@ const BoardAccount& BoardOnlineBackend::account() {
     lines_.push_back("the score server account is kept for this run only: " + error);
   }
   return *account_;
+}
+
+bool BoardOnlineBackend::accountLost(int status) {
+  if (registeredAgain_ || (status != 401 && status != 404)) return false;
+  if (status == 404) {  // an unknown board answers 404 too: is it the player that is unknown?
+    try {
+      exchange(*http_, settings_.url, "GET", "/v1/players/" + std::to_string(account_->id));
+      return false;
+    } catch (const ServerTrouble& t) {
+      if (t.status != 404) return false;
+    }
+  }
+  registeredAgain_ = true;
+  return true;
 }
 
 OnlineAnswer BoardOnlineBackend::answer(const OnlineRequest& r) {
@@ -167,11 +186,26 @@ OnlineAnswer BoardOnlineBackend::answer(const OnlineRequest& r) {
       }
       case OnlineRequestKind::WriteEntry: {
         if (!boardName(r.leaderboard)) throw std::runtime_error("\"" + r.leaderboard + "\" is not a board name");
-        const BoardAccount& me = account();
-        Json body = {{"player", me.id}, {"score", r.score}, {"force", r.forceUpdate}};
-        if (replay) body["replay"] = base64(replay());
-        exchange(*http_, settings_.url, "POST", "/v1/boards/" + r.leaderboard + "/scores",
-                 {{"Authorization", "Bearer " + me.token}}, body.dump());
+        const std::string replayText = replay ? base64(replay()) : std::string();
+        auto post = [&](const BoardAccount& me) {
+          Json body = {{"player", me.id}, {"score", r.score}, {"force", r.forceUpdate}};
+          if (!replayText.empty()) body["replay"] = replayText;
+          exchange(*http_, settings_.url, "POST", "/v1/boards/" + r.leaderboard + "/scores",
+                   {{"Authorization", "Bearer " + me.token}}, body.dump());
+        };
+        try {
+          post(account());
+        } catch (const ServerTrouble& t) {
+          if (!accountLost(t.status)) throw;
+          const uint64_t lost = account_->id;
+          const BoardAccount& again = registerPlayer();
+          {
+            std::lock_guard lock(mutex_);
+            lines_.push_back("the score server " + settings_.url + " no longer knows player " + std::to_string(lost) +
+                             "; registered again as player " + std::to_string(again.id));
+          }
+          post(again);
+        }
         break;
       }
     }

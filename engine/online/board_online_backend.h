@@ -5,7 +5,9 @@
 // - Initialisation needs no network: the service is ready at once.
 // - The logged-in user is the player's account on the server, from the data folder's Board.json
 //   (board_account.h); the first time the player is registered under `userName` and the account
-//   saved there. Without the server the saved account still answers.
+//   saved there. Without the server the saved account still answers. A saved account that the
+//   server no longer knows (its Redis was wiped, say) is replaced once a run: the write that
+//   found it registers the player again, saves the new account, logs one line and is sent again.
 // - Reads ask for the top of the board; writes post the score with the player's token, and the
 //   run's replay when there is one (the server then checks it before the score counts).
 // - A server that cannot be reached, or answers an error, is told once in the log (through
@@ -56,12 +58,18 @@ class BoardOnlineBackend : public OnlineBackend {
  private:
   OnlineAnswer answer(const OnlineRequest& request);  // worker thread
   const BoardAccount& account();                      // worker thread; throws when there is none
+  const BoardAccount& registerPlayer();               // worker thread; saves the new account
+  // Worker thread: a write refused with `status` means the server no longer knows the saved
+  // account (401: not a token it takes; 404 with the player unknown too), and it has not been
+  // replaced in this run yet, so that a server that forgets every player is never asked again.
+  bool accountLost(int status);
 
   BoardOnlineSettings settings_;
   BoardAccounts accounts_;
   std::unique_ptr<httplib::Client> http_;  // worker thread only
   std::optional<BoardAccount> account_;    // worker thread only
   bool outage_ = false;                    // worker thread only: the server is not answering
+  bool registeredAgain_ = false;           // worker thread only: a lost account was replaced
   std::mutex mutex_;                       // guards the two below
   std::vector<std::pair<uint64_t, std::function<std::string()>>> replays_;  // by ticket
   std::vector<std::string> lines_;         // log lines for the frame thread

@@ -11,10 +11,10 @@ class Recording::RecordingInput : public InputBackend {
     now.indexTrigger[0] = quantizeReplayValue(now.indexTrigger[0]);
     now.indexTrigger[1] = quantizeReplayValue(now.indexTrigger[1]);
     now.mouse = {quantizeReplayValue(now.mouse.x), quantizeReplayValue(now.mouse.y)};
-    ReplayFrame& f = recording_.replay_.frames.emplace_back();
-    f.realDelta = recording_.world_.time().realDelta;
-    f.input = now;
+    recording_.startFrame().input = now;
   }
+  void pulse(Hand hand, float amplitude, float seconds) override { inner_->pulse(hand, amplitude, seconds); }
+  InputBackend& source() override { return inner_->source(); }
 
  private:
   Recording& recording_;
@@ -30,21 +30,31 @@ class Recording::RecordingHeadset : public HeadsetBackend {
     frame.head = quantizeReplayPose(frame.head);
     frame.leftHand = quantizeReplayPose(frame.leftHand);
     frame.rightHand = quantizeReplayPose(frame.rightHand);
-    auto& frames = recording_.replay_.frames;
-    if (frames.empty()) frames.emplace_back().realDelta = recording_.world_.time().realDelta;
-    frames.back().headset = frame;
+    // The input has started this frame's record, unless the headset is read before any input.
+    auto& open = recording_.open_;
+    (open.empty() ? recording_.startFrame() : open.back()).headset = frame;
   }
   void setFoveation(FoveationLevel level, bool dynamic) override { inner_->setFoveation(level, dynamic); }
+  HeadsetBackend& source() override { return inner_->source(); }
 
  private:
   Recording& recording_;
   std::unique_ptr<HeadsetBackend> inner_;
 };
 
-Recording::Recording(World& world, Replay header) : world_(world), replay_(std::move(header)) {
-  replay_.frames.clear();
-  replay_.score = -1;
-  replay_.frames.reserve(1 << 14);
+Replay RecordedRun::replay() const {
+  Replay out = header;
+  size_t frames = 0;
+  for (const auto& block : blocks) frames += block->size();
+  out.frames.reserve(frames);
+  for (const auto& block : blocks) out.frames.insert(out.frames.end(), block->begin(), block->end());
+  return out;
+}
+
+Recording::Recording(World& world, Replay header) : world_(world), header_(std::move(header)) {
+  header_.frames.clear();
+  header_.score = -1;
+  open_.reserve(kBlockFrames);
 }
 
 std::unique_ptr<InputBackend> Recording::wrap(std::unique_ptr<InputBackend> input) {
@@ -53,6 +63,25 @@ std::unique_ptr<InputBackend> Recording::wrap(std::unique_ptr<InputBackend> inpu
 
 std::unique_ptr<HeadsetBackend> Recording::wrap(std::unique_ptr<HeadsetBackend> headset) {
   return std::make_unique<RecordingHeadset>(*this, std::move(headset));
+}
+
+ReplayFrame& Recording::startFrame() {
+  if (open_.size() == kBlockFrames) seal();
+  ReplayFrame& f = open_.emplace_back();
+  f.realDelta = world_.time().realDelta;
+  return f;
+}
+
+void Recording::seal() {
+  if (open_.empty()) return;
+  sealed_.push_back(std::make_shared<const std::vector<ReplayFrame>>(std::move(open_)));
+  open_ = {};
+  open_.reserve(kBlockFrames);
+}
+
+RecordedRun Recording::snapshot() {
+  seal();
+  return {header_, sealed_};
 }
 
 }  // namespace tf

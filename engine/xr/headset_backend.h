@@ -51,6 +51,8 @@ class HeadsetBackend {
   // events since the last call appended to the (empty) list.
   virtual void poll(HeadsetFrame& frame) = 0;
   virtual void setFoveation(FoveationLevel level, bool dynamic) = 0;
+  // The backend that makes the poses: a wrapper (a recording) answers with the one it wraps.
+  virtual HeadsetBackend& source() { return *this; }
 };
 
 // The headset as a script drives it: poses hold until changed, events are reported once, in

@@ -11,7 +11,7 @@ namespace {
 
 ScriptedHeadset* scripted(World& world, std::string& error) {
   auto* headset = world.system<Headset>();
-  auto* script = headset ? dynamic_cast<ScriptedHeadset*>(&headset->backend()) : nullptr;
+  auto* script = headset ? dynamic_cast<ScriptedHeadset*>(&headset->backend().source()) : nullptr;
   if (!script) error = "the world's headset is not scripted";
   return script;
 }

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/build_id.h"
 #include "app/runner.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/replay/replay.h"
 #include "tests/online/temp_folder.h"
 
 namespace tf {
@@ -87,6 +89,7 @@ TEST(Runner, BadArgumentsExitNonZeroWithOneMessage) {
       {{"--scene", kScene, "--online", folder / "huge.json"}, "--online: " + folder / "huge.json: /2/0/timeScale: expected a number within"},
       {{"--scene", kScene, "--set", "/Player/Counter:RunnerProbe.step=" + std::string(300, '[') + std::string(300, ']')},
        "--set /Player/Counter:RunnerProbe.step: /0/0/0"},
+      {{"--scene", kScene, "--record", "/no/such/folder/run.replay"}, "--record /no/such/folder/run.replay: there is no folder /no/such/folder"},
   };
   for (const Case& c : cases) {
     const RunResult r = run(c.args);
@@ -126,6 +129,26 @@ TEST(Runner, SetReachesGlobalsBeforeTheSceneStarts) {
   for (const char* bad : {"app.targetFrameRate=fast", "time.nothing=1"}) {
     const RunResult refused = run({"--scene", kScene, "--frames", "1", "--set", bad});
     EXPECT_EQ(refused.code, 2) << bad;
+  }
+}
+
+// --record keeps the scripted run's every frame: the input the timeline set, in the frame it was
+// set, and the script still drives the input through the recording.
+TEST(Runner, RecordKeepsEveryFrameOfTheScriptedInput) {
+  TempFolder folder;
+  const std::string file = folder / "run.replay";
+  const RunResult r = run({"--scene", kScene, "--frames", "6", "--seed", "9", "--dt", "0.02", "--input",
+                           "tests/fixtures/runner/trigger.json", "--record", file});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Replay replay = readReplayFile(file);
+  EXPECT_EQ(replay.buildId, kBuildId);
+  EXPECT_EQ(replay.seed, 9u);
+  EXPECT_EQ(replay.score, -1) << "no match ended";
+  ASSERT_EQ(replay.frames.size(), 6u);
+  for (size_t f = 0; f < 6; ++f) {
+    EXPECT_FLOAT_EQ(replay.frames[f].realDelta, 0.02f);
+    EXPECT_EQ(replay.frames[f].input.indexTrigger[1], f >= 2 ? 0.75f : 0.0f) << f;
+    EXPECT_EQ(replay.frames[f].input.keys[static_cast<size_t>(Key::A)], f >= 4) << f;
   }
 }
 

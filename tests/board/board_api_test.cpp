@@ -57,8 +57,8 @@ TEST_F(BoardApi, BadNamesAreRefused) {
     EXPECT_TRUE(a.body.contains("error")) << body;
   }
   EXPECT_EQ(client.post("/v1/players", R"({"name": ")" + std::string(32, 'a') + R"("})").status, 201);
-  const auto keys = board::RedisConnection(board::RedisAddress{"127.0.0.1", redis_->port()}).command({"DBSIZE"});
-  EXPECT_EQ(keys.integer(), 1) << "only the one good name made a player";
+  const auto keys = board::RedisConnection(board::RedisAddress{"127.0.0.1", redis_->port()}).command({"KEYS", "player:*"});
+  EXPECT_EQ(keys.size(), 1u) << "only the one good name made a player";
 }
 
 TEST_F(BoardApi, WritesKeepTheBestUnlessForcedAndTiesGoToWhoReachedFirst) {
@@ -92,6 +92,7 @@ TEST_F(BoardApi, WritesKeepTheBestUnlessForcedAndTiesGoToWhoReachedFirst) {
 TEST_F(BoardApi, ReadsFromTheTopAreCappedAndReadsAroundAPlayerCentreOnIt) {
   board::ServerSettings settings;
   settings.boards = {"HIGHEST_MATCH_SCORE", "Weekly_2"};
+  settings.registrationsPerMinute = 200;  // all 121 players join from 127.0.0.1
   RunningBoard server(*redis_, settings);
   BoardClient client(server.port());
   std::vector<Registered> players;
@@ -195,6 +196,26 @@ TEST_F(BoardApi, OneTokenGetsSoManyRequestsAMinute) {
   EXPECT_LE(ttl, 60);
   redis.command({"DEL", "rate:" + board::tokenHash(ana.token)});  // as if the minute had passed
   EXPECT_EQ(client.write(ana, 99).status, 200);
+}
+
+TEST_F(BoardApi, OneAddressGetsSoManyRegistrationsAMinute) {
+  board::ServerSettings settings;
+  settings.registrationsPerMinute = 3;
+  RunningBoard server(*redis_, settings);
+  BoardClient client(server.port());
+  for (int i = 0; i < 3; ++i) client.join("p" + std::to_string(i));
+  const Answer refused = client.post("/v1/players", R"({"name": "p3"})");
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_NE(refused.body["error"].get<std::string>().find("minute"), std::string::npos) << refused.body;
+  EXPECT_EQ(client.post("/v1/players", "not json").status, 429) << "every attempt counts, good or bad";
+  board::RedisConnection redis(board::RedisAddress{"127.0.0.1", redis_->port()});
+  EXPECT_EQ(redis.command({"KEYS", "player:*"}).size(), 3u) << "no player was made past the limit";
+  // The count lasts a minute.
+  const int64_t ttl = redis.command({"TTL", "joins:127.0.0.1"}).integer();
+  EXPECT_GT(ttl, 0);
+  EXPECT_LE(ttl, 60);
+  redis.command({"DEL", "joins:127.0.0.1"});  // as if the minute had passed
+  EXPECT_EQ(client.post("/v1/players", R"({"name": "p3"})").status, 201);
 }
 
 TEST_F(BoardApi, RedisGoingAwayIsAnErrorAnswerNotACrash) {

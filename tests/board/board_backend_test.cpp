@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -107,6 +108,81 @@ TEST(BoardBackend, AServerThatIsNotThereCostsOneLogLineAndTheGameGoesOn) {
   EXPECT_EQ(countContaining(lines, "cannot be reached"), 1u);
   // Besides it only the leaderboard's own line for a read that fails.
   EXPECT_EQ(countContaining(lines, "warning: "), 1u + countContaining(lines, "warning: Error get lb"));
+}
+
+// A saved account the server no longer knows, because its Redis was wiped or the saved token is
+// not one it takes: the write registers the player again, once, and goes through.
+TEST(BoardBackend, ALostAccountIsReplacedOnceAndTheWriteGoesThrough) {
+  LocalRedis redis;
+  RunningBoard server(redis);
+  board::RedisConnection db(board::RedisAddress{"127.0.0.1", redis.port()});
+  struct Case {
+    const char* loss;
+    std::function<void(const std::string& accounts, const std::string& url)> lose;
+  } cases[] = {
+      {"the Redis was wiped", [&](const std::string&, const std::string&) { db.command({"FLUSHALL"}); }},
+      {"the token was spoilt",
+       [](const std::string& accounts, const std::string& url) {
+         BoardAccount a = *BoardAccounts(accounts).find(url);
+         a.token = "x";
+         BoardAccounts(accounts).save(url, a);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loss);
+    db.command({"FLUSHALL"});
+    TempFolder folder;
+    std::vector<std::string> lines;
+    BoardOnlineSettings settings;
+    settings.url = server.url();
+    settings.accountsPath = folder / BoardAccounts::kFileName;
+    settings.userName = "diver";
+    settings.log = [&](const std::string& line) { lines.push_back(line); };
+    settings.answerInNextFrame = true;
+    uint64_t ticket = 0;
+    auto write = [&](BoardOnlineBackend& backend, int64_t score) {
+      OnlineRequest w;
+      w.ticket = ++ticket;
+      w.kind = OnlineRequestKind::WriteEntry;
+      w.leaderboard = "HIGHEST_MATCH_SCORE";
+      w.score = score;
+      backend.submit(w, 0);
+      std::vector<OnlineAnswer> answers;
+      backend.collect(1, answers);
+      return answers.at(0);
+    };
+    {
+      BoardOnlineBackend first(settings);
+      ASSERT_FALSE(write(first, 100).error);
+    }
+    const uint64_t lost = BoardAccounts(settings.accountsPath).find(server.url())->id;
+    c.lose(settings.accountsPath, server.url());
+
+    BoardOnlineBackend backend(settings);  // the next run
+    const OnlineAnswer a = write(backend, 200);
+    EXPECT_FALSE(a.error) << *a.error;
+    const auto again = BoardAccounts(settings.accountsPath).find(server.url());
+    ASSERT_TRUE(again);
+    EXPECT_NE(again->id, lost);
+    struct stat st {};
+    ASSERT_EQ(stat(settings.accountsPath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    BoardClient client(server.port());
+    const Json top = client.get("/v1/boards/HIGHEST_MATCH_SCORE/top").body["entries"];
+    ASSERT_EQ(top.size(), c.loss == cases[0].loss ? 1u : 2u);
+    EXPECT_EQ(top[0]["player"], again->id);
+    EXPECT_EQ(top[0]["score"], 200);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("registered again"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find(again->token), std::string::npos);
+
+    // Lost again in the same run: the game does not register a third time, it reports the write.
+    db.command({"FLUSHALL"});
+    const OnlineAnswer b = write(backend, 300);
+    EXPECT_TRUE(b.error);
+    EXPECT_EQ(db.command({"KEYS", "player:*"}).size(), 0u) << "no player was made";
+    EXPECT_EQ(lines.size(), 2u) << "one line for the failed write";
+  }
 }
 
 TEST(BoardBackend, AServerThatAnswersTooMuchIsRefusedNotRead) {

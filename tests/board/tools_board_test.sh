@@ -20,10 +20,14 @@ get() {
   exec 3<&-
 }
 
+# The files are there before the board starts: its redirections happen in the child, which a
+# loaded machine may not have run yet when the first look below reads them.
+: >"$work/board.out"
+: >"$work/board.err"
 TIDEFIRE_BUILD_DIR="$build_dir" "$source_dir/tools/board" >"$work/board.out" 2>"$work/board.err" &
 board_pid=$!
 url=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do  # up to 30 s: Redis, the server and a worker start on a slow machine
   url=$(sed -n 's/^score server at \([^ ]*\) .*/\1/p' "$work/board.out")
   [[ -n "$url" ]] && break
   sleep 0.1
