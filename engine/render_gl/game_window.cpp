@@ -2,11 +2,18 @@
 
 #include <SDL2/SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "engine/render_gl/desktop_aim.h"
@@ -26,6 +33,25 @@ bool onScreen() {
   return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0 &&
          SDL_GetNumVideoDisplays() > 0;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak check runs at exit, after Mesa has unloaded the driver it loaded for the display: what
+// the driver still held then points into no library, and no suppression can name it. Kept loaded
+// to the end, the driver's memory stays reachable.
+void keepGlDriverLoaded() {
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* found) {
+        const std::string name = info->dlpi_name;
+        if (name.ends_with("_dri.so")) static_cast<std::vector<std::string>*>(found)->push_back(name);
+        return 0;
+      },
+      &drivers);
+  for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void keepGlDriverLoaded() {}
+#endif
 
 }  // namespace
 
@@ -62,6 +88,7 @@ GameWindow::GameWindow(const WindowOptions& options) {
     SDL_QuitSubSystem(kSubsystems);
     fail("no OpenGL 3.3 window");
   }
+  keepGlDriverLoaded();
   SDL_GL_SetSwapInterval(1);  // wait for the display's refresh where it can
   try {
     renderer_ = std::make_unique<GlRenderer>();
