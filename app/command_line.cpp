@@ -28,8 +28,7 @@ struct Option {
 
 // A mode asked for twice in different ways is a contradiction, named by the options that asked.
 std::string askMode(CommandLine& line, PlayMode mode, const char* option) {
-  if (!line.modeAskedBy.empty() && line.mode != mode)
-    return std::string("cannot be combined with ") + line.modeAskedBy;
+  if (!line.modeAskedBy.empty() && line.mode != mode) return std::string("cannot be combined with ") + line.modeAskedBy;
   if (line.modeAskedBy.empty()) line.modeAskedBy = option;
   line.mode = mode;
   return {};
@@ -93,8 +92,8 @@ const std::vector<Option>& options() {
        [](CommandLine& l, const std::string& v) {
          const size_t x = v.find('x');
          int w = 0, h = 0;
-         if (x == std::string::npos || !parseNumber(v.substr(0, x), w) || !parseNumber(v.substr(x + 1), h) ||
-             w < 16 || h < 16 || w > 8192 || h > 8192)
+         if (x == std::string::npos || !parseNumber(v.substr(0, x), w) || !parseNumber(v.substr(x + 1), h) || w < 16 ||
+             h < 16 || w > 8192 || h > 8192)
            return std::string("expects WxH, such as 1280x720");
          l.options.screenshotWidth = w;
          l.options.screenshotHeight = h;
@@ -102,14 +101,16 @@ const std::vector<Option>& options() {
        }},
       {"--record", nullptr, "FILE", "record the run's replay in FILE (tidefire replay FILE plays it again)",
        [](CommandLine& l, const std::string& v) { return l.options.recordFile = v, std::string(); }},
-      {"--board", nullptr, "URL", "post scores to and read the leaderboard from the score server at URL (http:// or https://)",
+      {"--board", nullptr, "URL",
+       "post scores to and read the leaderboard from the score server at URL (http:// or https://)",
        [](CommandLine& l, const std::string& v) {
          if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
            return std::string("expects the score server's address, such as http://127.0.0.1:8080");
          l.options.boardUrl = v;
          return std::string();
        }},
-      {"--verbose", nullptr, nullptr, "the game's developer log on stderr (else it goes to tidefire.log in the data folder)",
+      {"--verbose", nullptr, nullptr,
+       "the game's developer log on stderr (else it goes to tidefire.log in the data folder)",
        [](CommandLine& l, const std::string&) { return l.options.verbose = true, std::string(); }},
   };
   return table;
@@ -150,8 +151,10 @@ std::string checkWritableFile(const char* option, const std::string& path) {
   std::error_code ec;
   if (fs::is_directory(path, ec)) return std::string(option) + " " + path + ": is a folder, not a file";
   const fs::path folder = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
-  if (!fs::is_directory(folder, ec)) return std::string(option) + " " + path + ": there is no folder " + folder.string();
-  if (access(folder.c_str(), W_OK) != 0) return std::string(option) + " " + path + ": cannot write in " + folder.string();
+  if (!fs::is_directory(folder, ec))
+    return std::string(option) + " " + path + ": there is no folder " + folder.string();
+  if (access(folder.c_str(), W_OK) != 0)
+    return std::string(option) + " " + path + ": cannot write in " + folder.string();
   return {};
 }
 
@@ -181,9 +184,12 @@ std::string parseCommandLine(const std::vector<std::string>& args, const std::fu
     }
     std::string value;
     if (option->value) {
-      if (eq != std::string::npos) value = args[i].substr(eq + 1);
-      else if (i + 1 < args.size()) value = args[++i];
-      else return name + " expects " + option->value;
+      if (eq != std::string::npos)
+        value = args[i].substr(eq + 1);
+      else if (i + 1 < args.size())
+        value = args[++i];
+      else
+        return name + " expects " + option->value;
     } else if (eq != std::string::npos) {
       return name + " takes no value";
     }
@@ -194,9 +200,7 @@ std::string parseCommandLine(const std::vector<std::string>& args, const std::fu
   for (const Needs& n : kNeeds)
     if (given.count(n.option) && !n.present(line.options)) return std::string(n.option) + " needs " + n.needed;
   if (line.modeAskedBy.empty()) {
-    line.mode = headsetAvailable()    ? PlayMode::Headset
-                : displayAvailable() ? PlayMode::Window
-                                     : PlayMode::Headless;
+    line.mode = headsetAvailable() ? PlayMode::Headset : displayAvailable() ? PlayMode::Window : PlayMode::Headless;
     if (line.mode == PlayMode::Headless) line.modeNote = "no display: playing headless with the autoplay player";
   }
   if (line.mode != PlayMode::Headless && !given.count("--matches")) line.options.matches = 0;
@@ -206,7 +210,8 @@ std::string parseCommandLine(const std::vector<std::string>& args, const std::fu
 std::string checkFileOptions(const GameOptions& o) {
   namespace fs = std::filesystem;
   if (!o.screenshot.empty()) {
-    if (lowerEnding(o.screenshot) != ".png") return "--screenshot " + o.screenshot + ": the picture is written as PNG; name it FILE.png";
+    if (lowerEnding(o.screenshot) != ".png")
+      return "--screenshot " + o.screenshot + ": the picture is written as PNG; name it FILE.png";
     if (std::string error = checkWritableFile("--screenshot", o.screenshot); !error.empty()) return error;
   }
   if (!o.audioOut.empty()) {
@@ -233,8 +238,7 @@ const std::vector<Command>& commands() {
       {"run", "the scenario runner: one scene or build list, JSON lines out (tidefire run --help)", runScenarioCommand},
       {"replay", "play a --record file again headless; prints its score, exit 0 when it is the recorded one",
        replayCommand},
-      {"types", "every component type scene data can name: fields, kinds, defaults, operations (--json)",
-       typesCommand},
+      {"types", "every component type scene data can name: fields, kinds, defaults, operations (--json)", typesCommand},
   };
   return table;
 }
@@ -251,7 +255,8 @@ std::string commandLineUsage() {
     text += left + help + '\n';
   };
   for (const Option& o : options())
-    column(std::string(o.shortName ? std::string(o.shortName) + ", " : "") + o.name + (o.value ? std::string(" ") + o.value : ""),
+    column(std::string(o.shortName ? std::string(o.shortName) + ", " : "") + o.name +
+               (o.value ? std::string(" ") + o.value : ""),
            o.help);
   text += "\ncommands:\n";
   for (const Command& c : commands()) column(c.name, c.help);
@@ -269,7 +274,8 @@ std::string nearestWord(const std::string& word, const std::vector<std::string>&
     for (size_t i = 1; i <= a.size(); ++i)
       for (size_t j = 1; j <= b.size(); ++j) {
         d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
-        if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+          d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
       }
     return d[a.size()][b.size()];
   };

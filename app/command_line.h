@@ -22,8 +22,8 @@ struct CommandLine {
   GameOptions options;
   PlayMode mode = PlayMode::Window;
   std::string modeAskedBy;  // the option that asked for `mode` ("--headless"); empty: chosen by the display
-  bool help = false;     // print commandLineUsage() and stop
-  bool version = false;  // print versionText() and stop
+  bool help = false;        // print commandLineUsage() and stop
+  bool version = false;     // print versionText() and stop
   // One line for the player when the mode was chosen for them rather than asked for, such as
   // "no display: playing headless".
   std::string modeNote;
@@ -31,8 +31,9 @@ struct CommandLine {
 
 // Parses the arguments after the program name. `headsetAvailable` and `displayAvailable` are
 // asked only when no option names a mode. Returns "" or the error, naming the option.
-std::string parseCommandLine(const std::vector<std::string>& args, const std::function<bool()>& displayAvailable,
-                             CommandLine& out, const std::function<bool()>& headsetAvailable = [] { return false; });
+std::string parseCommandLine(
+    const std::vector<std::string>& args, const std::function<bool()>& displayAvailable, CommandLine& out,
+    const std::function<bool()>& headsetAvailable = [] { return false; });
 
 // Checks every file option before the run starts: --screenshot and --audio-out name a file of a
 // format we write in a folder we can write to, --data-dir is a folder or can be made one.

@@ -15,10 +15,10 @@
 #include "engine/audio_openal/quiet_sound_libraries.h"
 #include "engine/audio_openal/sound_file_writer.h"
 #include "engine/autoplay/autoplay.h"
-#include "engine/render_gl/game_window.h"
-#include "engine/render_gl/offscreen_renderer.h"
 #include "engine/data/content.h"
 #include "engine/data/scene_file.h"
+#include "engine/render_gl/game_window.h"
+#include "engine/render_gl/offscreen_renderer.h"
 #include "engine/settings/settings.h"
 
 namespace tf {
@@ -26,7 +26,7 @@ namespace tf {
 namespace {
 
 constexpr double kGameTimeCap = 4 * 3600;  // s: a run that has not quit by then has gone wrong
-constexpr int kMixRate = 48000;  // frames per second of a written mix
+constexpr int kMixRate = 48000;            // frames per second of a written mix
 
 // The run's sound written to --audio-out through OpenAL Soft's loopback device. Outlives the
 // run: the mix writes into it until the end.
@@ -80,8 +80,8 @@ GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
   WrittenMix mix;
   mix.open(world, o, backends);
   installHeadlessSystems(world, std::move(backends));
-  auto& record = world.addSystem(std::make_unique<MatchRecord>(
-      MatchRecordOptions{.progress = &progress, .progressInPlace = o.progressInPlace}));
+  auto& record = world.addSystem(
+      std::make_unique<MatchRecord>(MatchRecordOptions{.progress = &progress, .progressInPlace = o.progressInPlace}));
   recording.follow(record);
   std::unique_ptr<OffscreenRenderer> picture;
   try {

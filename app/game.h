@@ -25,17 +25,17 @@ struct GameOptions {
   int matches = 1;  // the run ends after this many; 0: when the player quits (the window)
   bool quick = false;
   uint64_t seed = 1;
-  std::string dataDir;   // empty: the user's data directory
-  std::string userName;  // the local leaderboard's user; empty: the login name
-  std::string audioOut;  // a sound file for the run's mix (OpenAL Soft's loopback device)
-  bool verbose = false;  // the developer log on stderr; else in the data folder's log file
-  std::string boardUrl;    // the score server to post to and read from; empty: the local leaderboard
-  std::string recordFile;  // the run's replay goes here (`tidefire replay FILE` plays it again)
-  std::string screenshot;          // a PNG of the frame at `screenshotAt`, then the run ends
-  double screenshotAt = 30;        // s of game time
+  std::string dataDir;       // empty: the user's data directory
+  std::string userName;      // the local leaderboard's user; empty: the login name
+  std::string audioOut;      // a sound file for the run's mix (OpenAL Soft's loopback device)
+  bool verbose = false;      // the developer log on stderr; else in the data folder's log file
+  std::string boardUrl;      // the score server to post to and read from; empty: the local leaderboard
+  std::string recordFile;    // the run's replay goes here (`tidefire replay FILE` plays it again)
+  std::string screenshot;    // a PNG of the frame at `screenshotAt`, then the run ends
+  double screenshotAt = 30;  // s of game time
   int screenshotWidth = 1280, screenshotHeight = 720;  // pixels
-  float frameTime = 1.0f / 72.0f;  // s of real time per frame
-  bool progressInPlace = false;    // rewrite the progress line (a terminal)
+  float frameTime = 1.0f / 72.0f;                      // s of real time per frame
+  bool progressInPlace = false;                        // rewrite the progress line (a terminal)
   // Told after every frame with the frame's cost in seconds of wall time (benchmarks measure).
   std::function<void(World& world, double frameSeconds)> onFrame;
 };

@@ -23,7 +23,8 @@ void loadGame(World& world, const GameOptions& o) {
   loadAssets(world, list);
   auto scenes = loadScenes(world, list);
   if (o.quick && scenes.size() > kGameScene)
-    setSceneField(*scenes[kGameScene], kController, "InZoneSpawn", 0, "MaxEnergyTime", kQuickEnergyTime, world.assets());
+    setSceneField(*scenes[kGameScene], kController, "InZoneSpawn", 0, "MaxEnergyTime", kQuickEnergyTime,
+                  world.assets());
   world.setBuildList({scenes.begin(), scenes.end()});
 }
 

@@ -37,7 +37,8 @@ GameSummary playInHeadset(const GameOptions& o, std::ostream& messages, const He
   if (play.sound) {
     if (!o.verbose) quietSoundLibraries();
     backends.audio = makeOpenAlDeviceBackend(world.log());
-    if (dynamic_cast<HeadlessAudio*>(backends.audio.get())) messages << "tidefire: no sound device; playing in silence\n";
+    if (dynamic_cast<HeadlessAudio*>(backends.audio.get()))
+      messages << "tidefire: no sound device; playing in silence\n";
   }
   installHeadlessSystems(world, std::move(backends));
   auto& record = world.addSystem(std::make_unique<MatchRecord>(MatchRecordOptions{.matchLimit = o.matches}));

@@ -11,7 +11,7 @@ namespace tf {
 
 struct HeadsetPlay {
   OpenXrOptions xr;
-  bool sound = true;  // false: silent, as headless (tests)
+  bool sound = true;   // false: silent, as headless (tests)
   int firstScene = 0;  // build index the game opens with: 0 the menu (tests and benchmarks may start in 1)
   // Told once the world is set up, before its first scene opens (tests listen in).
   std::function<void(World& world)> onStart;

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
       if (!summary.startError.empty() && line.modeAskedBy.empty()) {
         std::cerr << "tidefire: " << summary.startError << "; playing without the headset\n";
         line.mode = tf::GameWindow::displayAvailable() ? tf::PlayMode::Window : tf::PlayMode::Headless;
-        if (line.mode == tf::PlayMode::Headless && options.matches == 0) options.matches = 1;  // headless plays one unless told
+        if (line.mode == tf::PlayMode::Headless && options.matches == 0)
+          options.matches = 1;  // headless plays one unless told
         summary = {};
       }
     }
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   tf::printSummary(summary, std::cout);
-  if (!options.screenshot.empty() && summary.screenshotError.empty()) std::cout << "wrote " << options.screenshot << '\n';
+  if (!options.screenshot.empty() && summary.screenshotError.empty())
+    std::cout << "wrote " << options.screenshot << '\n';
   return tf::runSucceeded(summary) ? 0 : 1;
 }

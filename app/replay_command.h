@@ -11,8 +11,8 @@
 namespace tf {
 
 struct ReplayOutcome {
-  int64_t score = -1;    // of the last match that ended in the replayed run
-  size_t frames = 0;     // frames played
+  int64_t score = -1;  // of the last match that ended in the replayed run
+  size_t frames = 0;   // frames played
 };
 
 // Plays `replay` with this build, whichever build recorded it.

@@ -16,9 +16,9 @@
 #include "app/run_recording.h"
 #include "app/setup.h"
 #include "app/watch.h"
+#include "engine/core/data_error.h"
 #include "engine/core/runner_hooks.h"
 #include "engine/data/content.h"
-#include "engine/core/data_error.h"
 #include "engine/data/scene_file.h"
 #include "engine/online/online_script.h"
 
@@ -53,7 +53,8 @@ template <class T>
 T number(const std::string& flag, const std::string& text) {
   T value{};
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) throw UsageError(flag + " expects a number, not \"" + text + "\"");
+  if (ec != std::errc() || end != text.data() + text.size())
+    throw UsageError(flag + " expects a number, not \"" + text + "\"");
   return value;
 }
 
@@ -65,21 +66,36 @@ Options parseArgs(const std::vector<std::string>& args) {
       if (i + 1 >= args.size()) throw UsageError(a + " expects a value");
       return args[++i];
     };
-    if (a == "--scene") o.scene = value();
-    else if (a == "--build") o.build = value();
-    else if (a == "--content") o.content = value();
-    else if (a == "--frames") o.frames = number<int64_t>(a, value());
-    else if (a == "--seconds") o.seconds = number<double>(a, value());
-    else if (a == "--dt") o.dt = number<float>(a, value());
-    else if (a == "--seed") o.seed = number<uint64_t>(a, value());
-    else if (a == "--input") o.input = value();
-    else if (a == "--set") o.sets.push_back(value());
-    else if (a == "--watch") o.watches.push_back(value());
-    else if (a == "--data-dir") o.dataDir = value();
-    else if (a == "--online") o.online = value();
-    else if (a == "--record") o.record = value();
-    else if (a == "--quit-at-end") o.quitAtEnd = true;
-    else throw UsageError("unknown argument \"" + a + "\"");
+    if (a == "--scene")
+      o.scene = value();
+    else if (a == "--build")
+      o.build = value();
+    else if (a == "--content")
+      o.content = value();
+    else if (a == "--frames")
+      o.frames = number<int64_t>(a, value());
+    else if (a == "--seconds")
+      o.seconds = number<double>(a, value());
+    else if (a == "--dt")
+      o.dt = number<float>(a, value());
+    else if (a == "--seed")
+      o.seed = number<uint64_t>(a, value());
+    else if (a == "--input")
+      o.input = value();
+    else if (a == "--set")
+      o.sets.push_back(value());
+    else if (a == "--watch")
+      o.watches.push_back(value());
+    else if (a == "--data-dir")
+      o.dataDir = value();
+    else if (a == "--online")
+      o.online = value();
+    else if (a == "--record")
+      o.record = value();
+    else if (a == "--quit-at-end")
+      o.quitAtEnd = true;
+    else
+      throw UsageError("unknown argument \"" + a + "\"");
   }
   if (o.scene.empty() == o.build.empty()) throw UsageError("give either --scene FILE or --build FILE");
   if (!(o.dt > 0)) throw UsageError("--dt expects a frame time above 0");
@@ -95,12 +111,15 @@ void applySet(const std::string& text, std::vector<std::shared_ptr<SceneDesc>>& 
   std::string error;
   auto w = parseWatchPath(path, error);
   if (!w) throw UsageError("--set " + path + ": " + error);
-  if (w->kind != WatchPath::Kind::Field) throw UsageError("--set expects OBJECTPATH:Component.field, not \"" + path + "\"");
-  if (w->field == &enabledField()) throw UsageError("--set " + path + ": enabled is set in the scene file, not by --set");
+  if (w->kind != WatchPath::Kind::Field)
+    throw UsageError("--set expects OBJECTPATH:Component.field, not \"" + path + "\"");
+  if (w->field == &enabledField())
+    throw UsageError("--set " + path + ": enabled is set in the scene file, not by --set");
   // A bare word is a string; JSON text is read with the bounds of every other JSON.
   const Json value = Json::accept(valueText) ? parseJsonText(valueText, "--set " + path) : Json(valueText);
   bool found = false;
-  for (auto& scene : scenes) found |= setSceneField(*scene, w->object, w->component, w->nth, w->field->name, value, assets);
+  for (auto& scene : scenes)
+    found |= setSceneField(*scene, w->object, w->component, w->nth, w->field->name, value, assets);
   if (!found) throw UsageError("--set " + path + ": no scene has an object at " + w->object);
 }
 
@@ -187,7 +206,8 @@ void printLinesOf(World& world, std::ostream& out) {
 // Runs the frames: the input timeline's actions before each, the watches that changed after it.
 void runFrames(World& world, const Options& o, const InputTimeline& timeline, const std::vector<WatchPath>& watches,
                std::ostream& out) {
-  const int64_t frames = o.frames ? *o.frames : static_cast<int64_t>(std::ceil((o.seconds ? *o.seconds : 60.0) / o.dt - 1e-9));
+  const int64_t frames =
+      o.frames ? *o.frames : static_cast<int64_t>(std::ceil((o.seconds ? *o.seconds : 60.0) / o.dt - 1e-9));
   std::vector<Json> last(watches.size());
   for (int64_t frame = 0; frame < frames && !world.quitRequested(); ++frame) {
     if (auto due = timeline.find(frame); due != timeline.end())
@@ -198,7 +218,8 @@ void runFrames(World& world, const Options& o, const InputTimeline& timeline, co
     world.step(o.dt);
     for (size_t i = 0; i < watches.size(); ++i) {
       Json value = readWatch(world, watches[i]);
-      if (frame == 0 || value != last[i]) print(out, Line{{"frame", frame}, {"watch", watches[i].text}, {"value", value}});
+      if (frame == 0 || value != last[i])
+        print(out, Line{{"frame", frame}, {"watch", watches[i].text}, {"value", value}});
       last[i] = std::move(value);
     }
   }

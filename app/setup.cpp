@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "combat/combat_types.h"
 #include "engine/anim/anim_types.h"
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animation_system.h"
@@ -9,8 +10,8 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/audio_types.h"
 #include "engine/core/core_types.h"
-#include "engine/data/content.h"
 #include "engine/core/data_error.h"
+#include "engine/data/content.h"
 #include "engine/data/data_types.h"
 #include "engine/input/input_state.h"
 #include "engine/input/input_types.h"
@@ -20,12 +21,11 @@
 #include "engine/physics/physics_types.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_settings.h"
-#include "engine/render/renderer.h"
 #include "engine/render/render_types.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/ui_types.h"
 #include "engine/xr/headset.h"
 #include "engine/xr/xr_types.h"
-#include "combat/combat_types.h"
 #include "match/match_types.h"
 #include "menus/menus_types.h"
 #include "scenery/scenery_types.h"

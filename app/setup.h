@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/world.h"
 #include "engine/audio/audio_backend.h"
+#include "engine/core/world.h"
 #include "engine/input/input_backend.h"
 #include "engine/online/online_backend.h"
 #include "engine/xr/headset_backend.h"
@@ -21,9 +21,9 @@ struct Backends {
   std::unique_ptr<InputBackend> input;
   std::unique_ptr<HeadsetBackend> headset;
   std::unique_ptr<OnlineBackend> online;
-  std::string userName;  // the local online service's user; empty: the login name
-  bool realTime = false;  // real-time play: the local online service never holds up a frame
-  bool keepSoundRecords = false;  // the headless audio's list of every request (tests read it)
+  std::string userName;                 // the local online service's user; empty: the login name
+  bool realTime = false;                // real-time play: the local online service never holds up a frame
+  bool keepSoundRecords = false;        // the headless audio's list of every request (tests read it)
   std::unique_ptr<AudioBackend> audio;  // a real mix in place of the silent headless audio
 };
 

@@ -16,14 +16,16 @@ bool readOnly(const FieldInfo& field) { return field.kind.ends_with(", read-only
 // A type's fields and operations as JSON; a fresh component gives the defaults.
 nlohmann::ordered_json describeType(const TypeInfo& info) {
   const std::unique_ptr<Component> fresh = info.make();
-  nlohmann::ordered_json type{{"type", info.name}, {"fields", nlohmann::ordered_json::array()},
+  nlohmann::ordered_json type{{"type", info.name},
+                              {"fields", nlohmann::ordered_json::array()},
                               {"operations", nlohmann::ordered_json::array()}};
   for (const FieldInfo& field : info.fields) {
     nlohmann::ordered_json f{{"name", field.name}, {"kind", field.kind}};
     if (!readOnly(field)) f["default"] = field.write(*fresh);  // read-only values need a live scene
     type["fields"].push_back(f);
   }
-  for (const OpInfo& op : info.ops) type["operations"].push_back({{"name", op.name}, {"argument", argKindName(op.arg)}});
+  for (const OpInfo& op : info.ops)
+    type["operations"].push_back({{"name", op.name}, {"argument", argKindName(op.arg)}});
   return type;
 }
 

@@ -21,9 +21,14 @@ constexpr float kFrame = 1.0f / 72.0f;
 AnimationClipRef addClip(World& world, const char* name, float height) {
   const Json doc = {{"length", 2},
                     {"wrap", "loop"},
-                    {"position", {{{"time", 0}, {"value", {0, 0, 0}}}, {{"time", 1}, {"value", {0, height, 0}}}, {{"time", 2}, {"value", {0, 0, 0}}}}},
+                    {"position",
+                     {{{"time", 0}, {"value", {0, 0, 0}}},
+                      {{"time", 1}, {"value", {0, height, 0}}},
+                      {{"time", 2}, {"value", {0, 0, 0}}}}},
                     {"rotation", {{{"time", 0}, {"value", {0, 0, 0}}}, {{"time", 2}, {"value", {0, 90, 0}}}}},
-                    {"color", {{"property", "_Color"}, {"keys", {{{"time", 0}, {"value", {1, 1, 1, 1}}}, {{"time", 2}, {"value", {1, 0, 0, 1}}}}}}}};
+                    {"color",
+                     {{"property", "_Color"},
+                      {"keys", {{{"time", 0}, {"value", {1, 1, 1, 1}}}, {{"time", 2}, {"value", {1, 0, 0, 1}}}}}}}};
   return {&world.assets().add<AnimationClip>(name, parseAnimationClip(doc, name).clip), name};
 }
 

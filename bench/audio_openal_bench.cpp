@@ -44,9 +44,8 @@ struct Scene {
   int64_t mixFrames = 0;
 
   Scene() {
-    auto backend = makeOpenAlLoopbackBackend(world, {.mix = [this](std::span<const float> block) {
-                                                      mixFrames += static_cast<int64_t>(block.size() / 2);
-                                                    }});
+    auto backend = makeOpenAlLoopbackBackend(
+        world, {.mix = [this](std::span<const float> block) { mixFrames += static_cast<int64_t>(block.size() / 2); }});
     audio = backend.get();
     world.addSystem(std::make_unique<AudioSystem>(std::move(backend)));
     GameObject& camera = world.createObject("CenterEyeAnchor");
@@ -79,7 +78,8 @@ void BM_AudioUpdate(benchmark::State& state) {
     scene.audio->OpenAlAudio::present(listener, scene.sources);
     ++frames;
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(tf::bench::allocations() - before) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(tf::bench::allocations() - before) / static_cast<double>(frames);
   state.counters["voices"] = scene.audio->voicesInUse();
 }
 BENCHMARK(BM_AudioUpdate)->Unit(benchmark::kMicrosecond);
@@ -97,8 +97,10 @@ void BM_AudioFrameWithMix(benchmark::State& state) {
     scene.world.step(kFrame);
     ++frames;
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(tf::bench::allocations() - before) / static_cast<double>(frames);
-  state.counters["mix_frames_per_frame"] = static_cast<double>(scene.mixFrames - mixBefore) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(tf::bench::allocations() - before) / static_cast<double>(frames);
+  state.counters["mix_frames_per_frame"] =
+      static_cast<double>(scene.mixFrames - mixBefore) / static_cast<double>(frames);
   state.counters["voices"] = scene.audio->voicesInUse();
 }
 BENCHMARK(BM_AudioFrameWithMix)->Unit(benchmark::kMicrosecond);

@@ -24,16 +24,16 @@ using Json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPlayers = 500;
-constexpr int kClients = 32;               // concurrent connections, each a player's device in turn
+constexpr int kClients = 32;  // concurrent connections, each a player's device in turn
 constexpr int kServerThreads = 16;
-constexpr long kMaxRequests = 2'000'000;   // a bound beside the time
+constexpr long kMaxRequests = 2'000'000;  // a bound beside the time
 constexpr const char* kBoard = "/v1/boards/HIGHEST_MATCH_SCORE";
 
 struct Player {
   uint64_t id = 0;
   std::string token;
-  std::atomic<int64_t> best{-1};   // the best score written and acknowledged
-  std::atomic<int64_t> unsure{-1}; // the best score of writes whose answer was lost: either may stand
+  std::atomic<int64_t> best{-1};    // the best score written and acknowledged
+  std::atomic<int64_t> unsure{-1};  // the best score of writes whose answer was lost: either may stand
 };
 
 double seconds() {
@@ -48,7 +48,7 @@ void BM_BoardUnderLoad(benchmark::State& state) {
   tf::board::RedisPool pool({"127.0.0.1", redis.port()});
   tf::board::ServerSettings settings;
   settings.threads = kServerThreads;
-  settings.requestsPerMinute = 1'000'000;  // the load is many writes from few players
+  settings.requestsPerMinute = 1'000'000;       // the load is many writes from few players
   settings.registrationsPerMinute = 1'000'000;  // all of them join from 127.0.0.1
   tf::board::BoardServer server(settings, pool);
   std::string error;
@@ -85,23 +85,22 @@ void BM_BoardUnderLoad(benchmark::State& state) {
           const bool write = random() % 10 < 7;
           const int64_t score = static_cast<int64_t>(random() % 100000);
           const auto sent = Clock::now();
-          httplib::Result r = write ? c.Post((std::string(kBoard) + "/scores").c_str(),
-                                             {{"Authorization", "Bearer " + p.token}},
-                                             Json{{"player", p.id}, {"score", score}}.dump(), "application/json")
-                                    : c.Get((std::string(kBoard) + "/top?count=10").c_str());
+          httplib::Result r =
+              write ? c.Post((std::string(kBoard) + "/scores").c_str(), {{"Authorization", "Bearer " + p.token}},
+                             Json{{"player", p.id}, {"score", score}}.dump(), "application/json")
+                    : c.Get((std::string(kBoard) + "/top?count=10").c_str());
           mine.push_back(std::chrono::duration<float, std::milli>(Clock::now() - sent).count());
           if (!r && write)
-            for (int64_t u = p.unsure.load(); score > u && !p.unsure.compare_exchange_weak(u, score);) {
-            }
+            for (int64_t u = p.unsure.load(); score > u && !p.unsure.compare_exchange_weak(u, score);) {}
           if (!r || r->status != 200) {
             if (failures++ < 3)
-              std::fprintf(stderr, "failed: %s\n", r ? (std::to_string(r->status) + " " + r->body).c_str()
-                                                     : httplib::to_string(r.error()).c_str());
+              std::fprintf(
+                  stderr, "failed: %s\n",
+                  r ? (std::to_string(r->status) + " " + r->body).c_str() : httplib::to_string(r.error()).c_str());
             continue;
           }
           if (write)
-            for (int64_t best = p.best.load(); score > best && !p.best.compare_exchange_weak(best, score);) {
-            }
+            for (int64_t best = p.best.load(); score > best && !p.best.compare_exchange_weak(best, score);) {}
         }
       });
     for (auto& c : clients) c.join();

@@ -79,7 +79,8 @@ class Range {
     for (int i = 0; i < targets; ++i) slots_.push_back(spawn());
     std::string error;
     const tf::Json held = firing_ ? 1.0 : 0.0;
-    for (const char* trigger : {"leftIndexTrigger", "rightIndexTrigger"}) (*tf::findScriptAction(trigger))(world_, held, error);
+    for (const char* trigger : {"leftIndexTrigger", "rightIndexTrigger"})
+      (*tf::findScriptAction(trigger))(world_, held, error);
   }
 
   Figures run(int frames) {
@@ -99,7 +100,8 @@ class Range {
         if (blasters_[b]->queueTime < queued[b]) ++shots_;  // it fired: the time gathered went down
       replaceKilled();
     }
-    for (tf::Ref<tf::Explosions>& slot : slots_) hits_ += static_cast<int>((100 - slot->Life) / tf::Explosions::kHitDamage);
+    for (tf::Ref<tf::Explosions>& slot : slots_)
+      hits_ += static_cast<int>((100 - slot->Life) / tf::Explosions::kHitDamage);
     std::vector<double> sorted = micros;
     std::sort(sorted.begin(), sorted.end());
     double total = 0;
@@ -173,7 +175,14 @@ void BM_IdleFrame(benchmark::State& state) {
   state.counters["p99_us"] = f.p99Micros;
   state.counters["allocs_per_frame"] = static_cast<double>(f.allocations) / 1440;
 }
-BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Arg(1600);
+BENCHMARK(BM_IdleFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(800)
+    ->Arg(1600);
 
 }  // namespace
 

@@ -35,7 +35,8 @@ void BM_FrameLoop(benchmark::State& state) {
     world.step(1.0f / 72.0f);
     ++frames;
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(tf::bench::allocations() - before) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(tf::bench::allocations() - before) / static_cast<double>(frames);
   state.counters["pending_routines"] = static_cast<double>(world.pendingRoutines());
 }
 BENCHMARK(BM_FrameLoop)->Unit(benchmark::kMicrosecond);

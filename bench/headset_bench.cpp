@@ -65,7 +65,9 @@ void BM_HeadsetGameFrame(benchmark::State& state) {
   std::filesystem::remove_all(dir);
   if (frames.empty()) return state.SkipWithError("no frames of the game scene");
   std::sort(frames.begin(), frames.end());
-  const auto quantile = [&](double q) { return frames[static_cast<size_t>(q * static_cast<double>(frames.size() - 1))]; };
+  const auto quantile = [&](double q) {
+    return frames[static_cast<size_t>(q * static_cast<double>(frames.size() - 1))];
+  };
   state.counters["frames"] = static_cast<double>(frames.size());
   state.counters["frame_median_us"] = quantile(0.5) * 1e6;
   state.counters["frame_p99_us"] = quantile(0.99) * 1e6;

@@ -19,12 +19,14 @@ std::string panelScene() {
   std::string objects;
   for (const char* hand : {"Left", "Right"})
     objects += R"({"name": ")" + std::string(hand) + R"(", "components": [{"type": "Raycaster", "fields": {
-      "LaserBeamTransform": "/)" + hand + R"(/Beam", "LaserBeamDot": "/)" + hand + R"(/Dot"}}],
+      "LaserBeamTransform": "/)" +
+               hand + R"(/Beam", "LaserBeamDot": "/)" + hand + R"(/Dot"}}],
       "children": [{"name": "Beam"}, {"name": "Dot"}]},)";
   for (int i = 0; i < 4; ++i)
     objects += R"({"name": "B)" + std::to_string(i) + R"(", "layer": 5, "position": [)" + std::to_string(2 * i) +
                R"(, 0, 5], "components": [{"type": "Collider"}, {"type": "Button"}, {"type": "UiButton"}]},)";
-  objects += R"({"name": "Wall", "layer": 5, "position": [4, 0, 10], "components": [{"type": "Collider", "fields": {"size": [20, 20, 1]}}]})";
+  objects +=
+      R"({"name": "Wall", "layer": 5, "position": [4, 0, 10], "components": [{"type": "Collider", "fields": {"size": [20, 20, 1]}}]})";
   return R"({"scene": "Panel", "objects": [)" + objects + "]}";
 }
 
@@ -46,7 +48,8 @@ void BM_LaserPointers(benchmark::State& state) {
     const float phase = static_cast<float>(frame % 48) / 24.0f;
     const float x = -1 + 8 * (phase < 1 ? phase : 2 - phase);
     left->transform().localPosition = tf::Vec3(x, left->transform().localPosition.y, left->transform().localPosition.z);
-    right->transform().localPosition = tf::Vec3(6 - x, right->transform().localPosition.y, right->transform().localPosition.z);
+    right->transform().localPosition =
+        tf::Vec3(6 - x, right->transform().localPosition.y, right->transform().localPosition.z);
     input.state.indexTrigger[0] = (frame / 5) % 2 ? 1.0f : 0.0f;
     input.state.indexTrigger[1] = (frame / 7) % 2 ? 1.0f : 0.0f;
     world.step(1.0f / 72.0f);
@@ -60,7 +63,8 @@ void BM_LaserPointers(benchmark::State& state) {
     oneFrame();
     ++frames;
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(tf::bench::allocations() - before) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(tf::bench::allocations() - before) / static_cast<double>(frames);
   state.counters["scene_errors"] = world.sceneErrors();
 }
 BENCHMARK(BM_LaserPointers)->Unit(benchmark::kMicrosecond);

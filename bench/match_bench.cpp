@@ -13,8 +13,8 @@
 
 #include "app/game.h"
 #include "bench/alloc_counter.h"
-#include "engine/render_gl/offscreen_renderer.h"
 #include "engine/core/world.h"
+#include "engine/render_gl/offscreen_renderer.h"
 
 namespace {
 
@@ -54,7 +54,9 @@ void BM_QuickMatch(benchmark::State& state) {
   std::filesystem::remove_all(dir);
   if (gameFrames.empty()) return state.SkipWithError("the match never reached the game scene");
   std::sort(gameFrames.begin(), gameFrames.end());
-  auto quantile = [&](double q) { return gameFrames[static_cast<size_t>(q * static_cast<double>(gameFrames.size() - 1))]; };
+  auto quantile = [&](double q) {
+    return gameFrames[static_cast<size_t>(q * static_cast<double>(gameFrames.size() - 1))];
+  };
   state.counters["times_real_time"] = gameSeconds / wallSeconds;
   state.counters["game_frames"] = static_cast<double>(gameFrames.size());
   state.counters["frame_median_us"] = quantile(0.5) * 1e6;
@@ -62,7 +64,8 @@ void BM_QuickMatch(benchmark::State& state) {
   state.counters["frame_max_us"] = gameFrames.back() * 1e6;
   // Of the frames that made and removed no objects, the share that allocated nothing.
   state.counters["steady_frames_without_allocation"] =
-      static_cast<double>(std::count(gameAllocs.begin(), gameAllocs.end(), 0L)) / static_cast<double>(gameAllocs.size());
+      static_cast<double>(std::count(gameAllocs.begin(), gameAllocs.end(), 0L)) /
+      static_cast<double>(gameAllocs.size());
 }
 BENCHMARK(BM_QuickMatch)->Unit(benchmark::kMillisecond)->Iterations(1);
 

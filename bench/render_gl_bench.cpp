@@ -38,7 +38,8 @@ void BM_Frame(benchmark::State& state) {
     ++frames;
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-  state.counters["allocs_per_frame"] = static_cast<double>(tf::bench::allocations() - before) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(tf::bench::allocations() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_Frame)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -55,7 +56,8 @@ void BM_RendererCpu(benchmark::State& state) {
     state.ResumeTiming();
     ++frames;
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(tf::bench::allocations() - before) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(tf::bench::allocations() - before) / static_cast<double>(frames);
   const tf::SceneFrame& f = picture.renderer().frame();
   size_t opaque = 0;
   for (const auto& list : f.opaque) opaque += list.size();
@@ -76,7 +78,8 @@ void BM_ReadScene(benchmark::State& state) {
     benchmark::DoNotOptimize(frame.transparent.data());
     ++frames;
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(tf::bench::allocations() - before) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(tf::bench::allocations() - before) / static_cast<double>(frames);
   state.counters["components"] = static_cast<double>(busy.world.components().size());
 }
 BENCHMARK(BM_ReadScene)->Unit(benchmark::kMicrosecond);

@@ -44,7 +44,8 @@ void loadScene(benchmark::State& state, const char* component) {
     world.openScene(0);
     benchmark::DoNotOptimize(world.components().size());
   }
-  state.counters["objects_per_s"] = benchmark::Counter(static_cast<double>(roots), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["objects_per_s"] =
+      benchmark::Counter(static_cast<double>(roots), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_SceneOfRootsThatReferToEachOther(benchmark::State& state) { loadScene(state, R"({"type": "KillTimer"})"); }
@@ -69,7 +70,8 @@ void BM_TemplateOfManyComponents(benchmark::State& state) {
     tf::GameObject& clone = world.clone(*shape, {0, 0, 0});
     world.removeNow(clone);
   }
-  state.counters["components_per_s"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["components_per_s"] =
+      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 }  // namespace

@@ -21,9 +21,12 @@ bool shallow(const std::string& body) {
   bool inString = false, escaped = false;
   for (char c : body) {
     if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
@@ -55,23 +58,25 @@ int64_t wholeNumber(const Json& body, const char* field, int64_t low, int64_t hi
   if (it == body.end()) throw Refusal{400, std::string("\"") + field + "\" is missing"};
   const bool whole = it->is_number_integer();
   if (!whole) throw Refusal{400, std::string("\"") + field + "\" must be a whole number"};
-  if (it->is_number_unsigned() ? it->get<uint64_t>() > static_cast<uint64_t>(high) : it->get<int64_t>() < low ||
-                                                                                           it->get<int64_t>() > high)
-    throw Refusal{400, std::string("\"") + field + "\" must be from " + std::to_string(low) + " to " +
-                           std::to_string(high)};
+  if (it->is_number_unsigned() ? it->get<uint64_t>() > static_cast<uint64_t>(high)
+                               : it->get<int64_t>() < low || it->get<int64_t>() > high)
+    throw Refusal{400,
+                  std::string("\"") + field + "\" must be from " + std::to_string(low) + " to " + std::to_string(high)};
   return it->get<int64_t>();
 }
 
 std::string decodeReplay(const std::string& text) {
-  if (text.size() > kMaxReplayBytes / 3 * 4 + 4) throw Refusal{413, "a replay is at most " + std::to_string(kMaxReplayBytes) + " bytes"};
+  if (text.size() > kMaxReplayBytes / 3 * 4 + 4)
+    throw Refusal{413, "a replay is at most " + std::to_string(kMaxReplayBytes) + " bytes"};
   std::string bytes(text.size() / 4 * 3 + 3, '\0');
   size_t length = 0;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(),
-                        nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(), nullptr,
+                        &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
     throw Refusal{400, "the replay is not base64"};
   bytes.resize(length);
   if (bytes.empty()) throw Refusal{400, "the replay is empty"};
-  if (bytes.size() > kMaxReplayBytes) throw Refusal{413, "a replay is at most " + std::to_string(kMaxReplayBytes) + " bytes"};
+  if (bytes.size() > kMaxReplayBytes)
+    throw Refusal{413, "a replay is at most " + std::to_string(kMaxReplayBytes) + " bytes"};
   return bytes;
 }
 

@@ -24,7 +24,7 @@ struct ScoreWrite {
   uint64_t player = 0;  // 1 .. 2^63-1
   int64_t score = 0;    // 0 .. 2^31-1
   bool force = false;
-  std::string replay;   // the replay file's bytes (base64 decoded); empty without one
+  std::string replay;  // the replay file's bytes (base64 decoded); empty without one
 };
 
 Registration readRegistration(const std::string& body);  // throws Refusal

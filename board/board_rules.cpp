@@ -17,7 +17,11 @@ std::string checkPlayerName(std::string_view name) {
   bool onlySpaces = true;
   for (size_t i = 0; i < name.size();) {
     const auto lead = static_cast<unsigned char>(name[i]);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    const size_t length = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xE  ? 3
+                          : (lead >> 3) == 0x1E ? 4
+                                                : 0;
     if (length == 0 || i + length > name.size()) return "a name must be UTF-8 text";
     uint32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
     for (size_t k = 1; k < length; ++k) {

@@ -7,11 +7,11 @@
 
 namespace tf::board {
 
-inline constexpr int kMaxNameLength = 32;     // characters (code points)
+inline constexpr int kMaxNameLength = 32;  // characters (code points)
 inline constexpr int kMaxBoardNameLength = 64;
 inline constexpr int64_t kMaxScore = 2147483647;  // 2^31 - 1
-inline constexpr int kMaxReadCount = 100;     // entries in one read from the top
-inline constexpr int kMaxSpan = 50;           // entries above and below a player in one read
+inline constexpr int kMaxReadCount = 100;         // entries in one read from the top
+inline constexpr int kMaxSpan = 50;               // entries above and below a player in one read
 
 // Letters, digits and underscores, 1 to 64 of them.
 std::string checkBoardName(std::string_view name);

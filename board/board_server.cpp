@@ -17,7 +17,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr size_t kTokenLength = 43;          // 32 bytes in URL-safe base64 without padding
+constexpr size_t kTokenLength = 43;  // 32 bytes in URL-safe base64 without padding
 
 void reply(httplib::Response& res, int status, const Json& body) {
   res.status = status;
@@ -72,9 +72,10 @@ std::string bearerToken(const httplib::Request& req) {
   if (header.empty()) throw Refusal{401, "a write needs the player's token (Authorization: Bearer TOKEN)"};
   constexpr std::string_view kScheme = "Bearer ";
   const std::string token = header.rfind(kScheme, 0) == 0 ? header.substr(kScheme.size()) : std::string();
-  const bool wellFormed = token.size() == kTokenLength && std::all_of(token.begin(), token.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-  });
+  const bool wellFormed =
+      token.size() == kTokenLength && std::all_of(token.begin(), token.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+      });
   if (!wellFormed) throw Refusal{401, "the token is malformed"};
   return token;
 }
@@ -95,8 +96,9 @@ BoardServer::BoardServer(ServerSettings settings, RedisPool& redis) : settings_(
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   http_->set_payload_max_length(settings_.maxBodyBytes);
   http_->set_tcp_nodelay(true);
-  http_->set_keep_alive_max_count(1000);  // requests on one connection before the server closes it  // small answers go out at once, not after the client's delayed ack
-  http_->set_read_timeout(10, 0);   // s: a client that stalls mid-request gives up its thread
+  http_->set_keep_alive_max_count(1000);  // requests on one connection before the server closes it  // small answers go
+                                          // out at once, not after the client's delayed ack
+  http_->set_read_timeout(10, 0);         // s: a client that stalls mid-request gives up its thread
   http_->set_write_timeout(10, 0);
   routes();
 }
@@ -104,7 +106,8 @@ BoardServer::BoardServer(ServerSettings settings, RedisPool& redis) : settings_(
 BoardServer::~BoardServer() = default;
 
 bool BoardServer::bind(std::string& error) {
-  port_ = settings_.port == 0 ? http_->bind_to_any_port(settings_.host) : (http_->bind_to_port(settings_.host, settings_.port) ? settings_.port : -1);
+  port_ = settings_.port == 0 ? http_->bind_to_any_port(settings_.host)
+                              : (http_->bind_to_port(settings_.host, settings_.port) ? settings_.port : -1);
   if (port_ <= 0) return error = "cannot listen on " + settings_.host + ":" + std::to_string(settings_.port), false;
   return true;
 }
@@ -131,82 +134,90 @@ void BoardServer::routes() {
   };
   auto knownBoard = [this](const std::string& name) -> const std::string& {
     const auto it = std::find(settings_.boards.begin(), settings_.boards.end(), name);
-    if (it == settings_.boards.end()) throw Refusal{404, "unknown board \"" + name.substr(0, kMaxBoardNameLength) + "\""};
+    if (it == settings_.boards.end())
+      throw Refusal{404, "unknown board \"" + name.substr(0, kMaxBoardNameLength) + "\""};
     return *it;
   };
 
   http_->Post("/v1/players", guarded([this](const httplib::Request& req, httplib::Response& res) {
-    if (store_.countRegistration(req.remote_addr) > settings_.registrationsPerMinute)
-      throw Refusal{429, "too many new players from this address; try again in a minute"};
-    const Registration r = readRegistration(req.body);
-    const std::string token = newToken();
-    const Player p = store_.registerPlayer(r.name, tokenHash(token));
-    reply(res, 201, {{"id", p.id}, {"name", p.name}, {"token", token}});
-  }));
+                if (store_.countRegistration(req.remote_addr) > settings_.registrationsPerMinute)
+                  throw Refusal{429, "too many new players from this address; try again in a minute"};
+                const Registration r = readRegistration(req.body);
+                const std::string token = newToken();
+                const Player p = store_.registerPlayer(r.name, tokenHash(token));
+                reply(res, 201, {{"id", p.id}, {"name", p.name}, {"token", token}});
+              }));
 
   http_->Get(R"(/v1/players/([^/]+))", guarded([this](const httplib::Request& req, httplib::Response& res) {
-    const uint64_t id = playerIdIn(req.matches[1]);
-    const auto p = store_.player(id);
-    if (!p) throw Refusal{404, "no player " + std::to_string(id)};
-    reply(res, 200, {{"id", p->id}, {"name", p->name}});
-  }));
+               const uint64_t id = playerIdIn(req.matches[1]);
+               const auto p = store_.player(id);
+               if (!p) throw Refusal{404, "no player " + std::to_string(id)};
+               reply(res, 200, {{"id", p->id}, {"name", p->name}});
+             }));
 
-  http_->Post(R"(/v1/boards/([^/]+)/scores)", guarded([this, knownBoard](const httplib::Request& req, httplib::Response& res) {
-    const std::string& board = knownBoard(req.matches[1]);
-    const std::string token = bearerToken(req);
-    const std::string hash = tokenHash(token);
-    if (store_.countRequest(hash) > settings_.requestsPerMinute)
-      throw Refusal{429, "too many requests with this token; try again in a minute"};
-    ScoreWrite write = readScoreWrite(req.body);
-    const uint64_t id = write.player;
-    const auto player = store_.player(id);
-    if (!player) throw Refusal{404, "no player " + std::to_string(id)};
-    if (!sameHash(player->tokenHash, hash)) throw Refusal{403, "the token is not player " + std::to_string(id) + "'s"};
+  http_->Post(R"(/v1/boards/([^/]+)/scores)",
+              guarded([this, knownBoard](const httplib::Request& req, httplib::Response& res) {
+                const std::string& board = knownBoard(req.matches[1]);
+                const std::string token = bearerToken(req);
+                const std::string hash = tokenHash(token);
+                if (store_.countRequest(hash) > settings_.requestsPerMinute)
+                  throw Refusal{429, "too many requests with this token; try again in a minute"};
+                ScoreWrite write = readScoreWrite(req.body);
+                const uint64_t id = write.player;
+                const auto player = store_.player(id);
+                if (!player) throw Refusal{404, "no player " + std::to_string(id)};
+                if (!sameHash(player->tokenHash, hash))
+                  throw Refusal{403, "the token is not player " + std::to_string(id) + "'s"};
 
-    if (!write.replay.empty()) {
-      Check c;
-      c.board = board;
-      c.player = id;
-      c.name = player->name;
-      c.score = write.score;
-      c.force = write.force;
-      c.replay = std::move(write.replay);
-      const std::string check = store_.addCheck(c);
-      reply(res, 202, {{"check", check}, {"status", checkStatusName(CheckStatus::Pending)}});
-      return;
-    }
-    const WriteOutcome out = store_.write(board, id, player->name, write.score, write.force, false);
-    reply(res, 200, {{"changed", out.changed}, {"entry", entryJson(out.entry)}});
-  }));
+                if (!write.replay.empty()) {
+                  Check c;
+                  c.board = board;
+                  c.player = id;
+                  c.name = player->name;
+                  c.score = write.score;
+                  c.force = write.force;
+                  c.replay = std::move(write.replay);
+                  const std::string check = store_.addCheck(c);
+                  reply(res, 202, {{"check", check}, {"status", checkStatusName(CheckStatus::Pending)}});
+                  return;
+                }
+                const WriteOutcome out = store_.write(board, id, player->name, write.score, write.force, false);
+                reply(res, 200, {{"changed", out.changed}, {"entry", entryJson(out.entry)}});
+              }));
 
-  http_->Get(R"(/v1/boards/([^/]+)/top)", guarded([this, knownBoard](const httplib::Request& req, httplib::Response& res) {
-    const std::string& board = knownBoard(req.matches[1]);
-    const int count = queryNumber(req, "count", 10, 1, kMaxReadCount, true);
-    reply(res, 200, entriesJson(board, store_.top(board, count)));
-  }));
+  http_->Get(R"(/v1/boards/([^/]+)/top)",
+             guarded([this, knownBoard](const httplib::Request& req, httplib::Response& res) {
+               const std::string& board = knownBoard(req.matches[1]);
+               const int count = queryNumber(req, "count", 10, 1, kMaxReadCount, true);
+               reply(res, 200, entriesJson(board, store_.top(board, count)));
+             }));
 
-  http_->Get(R"(/v1/boards/([^/]+)/around/([^/]+))", guarded([this, knownBoard](const httplib::Request& req, httplib::Response& res) {
-    const std::string& board = knownBoard(req.matches[1]);
-    const uint64_t id = playerIdIn(req.matches[2]);
-    const int span = queryNumber(req, "span", 5, 0, kMaxSpan, false);
-    const std::vector<Entry> entries = store_.around(board, id, span);
-    if (entries.empty()) throw Refusal{404, "player " + std::to_string(id) + " has no entry on " + board};
-    reply(res, 200, entriesJson(board, entries));
-  }));
+  http_->Get(R"(/v1/boards/([^/]+)/around/([^/]+))",
+             guarded([this, knownBoard](const httplib::Request& req, httplib::Response& res) {
+               const std::string& board = knownBoard(req.matches[1]);
+               const uint64_t id = playerIdIn(req.matches[2]);
+               const int span = queryNumber(req, "span", 5, 0, kMaxSpan, false);
+               const std::vector<Entry> entries = store_.around(board, id, span);
+               if (entries.empty()) throw Refusal{404, "player " + std::to_string(id) + " has no entry on " + board};
+               reply(res, 200, entriesJson(board, entries));
+             }));
 
   http_->Get(R"(/v1/checks/([0-9a-f]{32}))", guarded([this](const httplib::Request& req, httplib::Response& res) {
-    const auto c = store_.check(req.matches[1]);
-    if (!c) throw Refusal{404, "no check " + std::string(req.matches[1])};
-    Json out = {{"check", c->id}, {"status", checkStatusName(c->status)}, {"board", c->board}, {"player", c->player},
-                {"score", c->score}};
-    if (!c->reason.empty()) out["reason"] = c->reason;
-    reply(res, 200, out);
-  }));
+               const auto c = store_.check(req.matches[1]);
+               if (!c) throw Refusal{404, "no check " + std::string(req.matches[1])};
+               Json out = {{"check", c->id},
+                           {"status", checkStatusName(c->status)},
+                           {"board", c->board},
+                           {"player", c->player},
+                           {"score", c->score}};
+               if (!c->reason.empty()) out["reason"] = c->reason;
+               reply(res, 200, out);
+             }));
 
   http_->Get("/v1/health", guarded([this](const httplib::Request&, httplib::Response& res) {
-    store_.pool().lease()->command({"PING"});
-    reply(res, 200, {{"ok", true}});
-  }));
+               store_.pool().lease()->command({"PING"});
+               reply(res, 200, {{"ok", true}});
+             }));
 
   // Refusals that cpp-httplib makes itself (no such path, a body over the limit) get a JSON body too.
   const size_t limit = settings_.maxBodyBytes;
@@ -214,8 +225,9 @@ void BoardServer::routes() {
     if (!res.body.empty()) return;
     const std::string message = res.status == 404   ? "no such path"
                                 : res.status == 413 ? "the body is over " + std::to_string(limit) + " bytes"
-                                                    : res.status == 400 ? "the request is malformed"
-                                                    : "the request was refused (HTTP " + std::to_string(res.status) + ")";
+                                : res.status == 400
+                                    ? "the request is malformed"
+                                    : "the request was refused (HTTP " + std::to_string(res.status) + ")";
     reply(res, res.status, {{"error", message}});
   });
 }

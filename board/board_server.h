@@ -37,14 +37,14 @@ namespace tf::board {
 
 struct ServerSettings {
   std::string host = "127.0.0.1";
-  int port = 0;  // 0: any free port (port() tells which)
+  int port = 0;                   // 0: any free port (port() tells which)
   std::string certFile, keyFile;  // both set: TLS
   std::vector<std::string> boards = {"HIGHEST_MATCH_SCORE"};
-  int requestsPerMinute = 120;        // per token
+  int requestsPerMinute = 120;  // per token
   // Per client address as the server sees it (behind a load balancer: the balancer's, unless it
   // keeps the client's address); players behind one router share it.
   int registrationsPerMinute = 20;
-  size_t maxBodyBytes = 2 << 20;      // a long match's replay is well under a megabyte
+  size_t maxBodyBytes = 2 << 20;  // a long match's replay is well under a megabyte
   int threads = 8;
 };
 

@@ -11,8 +11,8 @@ namespace tf::board {
 
 namespace {
 
-constexpr int kRateWindow = 60;              // s: a rate count lasts one minute
-constexpr int kCheckLifetime = 24 * 3600;    // s: a finished or forgotten check is dropped after a day
+constexpr int kRateWindow = 60;            // s: a rate count lasts one minute
+constexpr int kCheckLifetime = 24 * 3600;  // s: a finished or forgotten check is dropped after a day
 
 std::string ranksKey(const std::string& board) { return "board:{" + board + "}:ranks"; }
 std::string entriesKey(const std::string& board) { return "board:{" + board + "}:entries"; }
@@ -102,7 +102,8 @@ std::vector<Entry> entriesOf(const Reply& reply) {
   std::vector<Entry> out;
   if (!reply.isArray() || reply.size() == 0) return out;
   const int64_t first = reply[0].integer();
-  for (size_t i = 1; i < reply.size(); ++i) out.push_back(entryOf(reply[i].text(), first + static_cast<int64_t>(i) - 1));
+  for (size_t i = 1; i < reply.size(); ++i)
+    out.push_back(entryOf(reply[i].text(), first + static_cast<int64_t>(i) - 1));
   return out;
 }
 
@@ -159,9 +160,9 @@ int64_t BoardStore::countRegistration(const std::string& address) {
 WriteOutcome BoardStore::write(const std::string& board, uint64_t player, const std::string& name, int64_t score,
                                bool force, bool verified) {
   auto redis = pool_.lease();
-  const Reply r = redis->script(kWrite, {ranksKey(board), entriesKey(board), reachedKey(board)},
-                                {std::to_string(player), std::to_string(score), force ? "1" : "0",
-                                 verified ? "1" : "0", name});
+  const Reply r =
+      redis->script(kWrite, {ranksKey(board), entriesKey(board), reachedKey(board)},
+                    {std::to_string(player), std::to_string(score), force ? "1" : "0", verified ? "1" : "0", name});
   return {r[0].integer() == 1, entryOf(r[1].text(), r[2].integer())};
 }
 
@@ -201,7 +202,9 @@ std::optional<Check> BoardStore::check(const std::string& id, bool withReplay) {
   c.score = toInteger(r[3].text());
   c.force = r[4].text() == "1";
   const std::string status = r[5].text();
-  c.status = status == "verified" ? CheckStatus::Verified : status == "refused" ? CheckStatus::Refused : CheckStatus::Pending;
+  c.status = status == "verified"  ? CheckStatus::Verified
+             : status == "refused" ? CheckStatus::Refused
+                                   : CheckStatus::Pending;
   c.reason = r[6].text();
   c.attempts = toInteger(r[7].text());
   if (withReplay) c.replay = r[8].text();

@@ -104,7 +104,8 @@ ReplayRun CheckWorker::runReplay(const std::string& bytes) const {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(settings_.timeoutSeconds);
   bool timedOut = false;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       timedOut = true;
       break;
@@ -196,13 +197,13 @@ bool CheckWorker::runOnce(int waitMs) {
     return any;
   };
 
-  const Reply stale = store_.pool().lease()->command({"XAUTOCLAIM", kCheckStream, kCheckGroup, settings_.name,
-                                                       std::to_string(settings_.claimAfterSeconds * 1000), "0-0",
-                                                       "COUNT", "1"});
+  const Reply stale =
+      store_.pool().lease()->command({"XAUTOCLAIM", kCheckStream, kCheckGroup, settings_.name,
+                                      std::to_string(settings_.claimAfterSeconds * 1000), "0-0", "COUNT", "1"});
   if (stale.size() >= 2 && decideEntries(stale[1])) return true;
-  const Reply fresh = store_.pool().lease()->command({"XREADGROUP", "GROUP", kCheckGroup, settings_.name, "COUNT", "1",
-                                                       "BLOCK", std::to_string(std::max(1, waitMs)), "STREAMS",
-                                                       kCheckStream, ">"});
+  const Reply fresh =
+      store_.pool().lease()->command({"XREADGROUP", "GROUP", kCheckGroup, settings_.name, "COUNT", "1", "BLOCK",
+                                      std::to_string(std::max(1, waitMs)), "STREAMS", kCheckStream, ">"});
   if (fresh.size() == 0 || fresh[0].size() < 2) return false;
   return decideEntries(fresh[0][1]);
 }

@@ -16,19 +16,19 @@
 namespace tf::board {
 
 struct WorkerSettings {
-  std::string name;           // the consumer's name in the group; unique per worker
-  std::string game;           // the game's executable
-  int claimAfterSeconds = 60; // a check pending this long under a silent worker is taken over
-  int timeoutSeconds = 300;   // a replay run that takes longer is stopped and refused
+  std::string name;            // the consumer's name in the group; unique per worker
+  std::string game;            // the game's executable
+  int claimAfterSeconds = 60;  // a check pending this long under a silent worker is taken over
+  int timeoutSeconds = 300;    // a replay run that takes longer is stopped and refused
   int maxAttempts = 3;
 };
 
 // What running a replay gave.
 struct ReplayRun {
-  bool ran = false;        // the game ran the replay to its end
+  bool ran = false;  // the game ran the replay to its end
   int exitStatus = -1;
-  long long score = -1;    // from its "score N" line
-  std::string message;     // the game's own words when it did not run to the end or disagreed
+  long long score = -1;  // from its "score N" line
+  std::string message;   // the game's own words when it did not run to the end or disagreed
 };
 
 class CheckWorker {

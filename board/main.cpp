@@ -102,7 +102,8 @@ int serve(const std::vector<std::string>& args) {
       s.boards.clear();
       std::istringstream names(value());
       for (std::string name; std::getline(names, name, ',');) {
-        if (std::string why = checkBoardName(name); !why.empty()) throw UsageError("--boards: " + why + ": \"" + name + "\"");
+        if (std::string why = checkBoardName(name); !why.empty())
+          throw UsageError("--boards: " + why + ": \"" + name + "\"");
         s.boards.push_back(name);
       }
       if (s.boards.empty()) throw UsageError("--boards expects at least one name");

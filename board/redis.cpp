@@ -71,8 +71,8 @@ redisReply* RedisConnection::send(const std::vector<std::string_view>& args) {
     argv.push_back(a.data());
     lengths.push_back(a.size());
   }
-  auto* reply = static_cast<redisReply*>(
-      redisCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data()));
+  auto* reply =
+      static_cast<redisReply*>(redisCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data()));
   if (!reply) {
     broken_ = true;
     throw RedisUnavailable(std::string("Redis connection lost: ") + context_->errstr);

@@ -47,9 +47,9 @@ class Reply {
 
   bool isNil() const;
   bool isArray() const;
-  int64_t integer() const;    // an integer reply
-  std::string text() const;   // a string or status reply; "" for nil
-  size_t size() const;        // elements of an array reply
+  int64_t integer() const;           // an integer reply
+  std::string text() const;          // a string or status reply; "" for nil
+  size_t size() const;               // elements of an array reply
   Reply operator[](size_t i) const;  // a borrowed view of element i
 
  private:

@@ -34,14 +34,14 @@ class Renderer;
 class AnimationFlower : public Component {
  public:
   static constexpr const char* kOpeningClip = "AbstractFlower_Anim1";
-  static constexpr float kOpenedTime = 3.6f;        // s into the opening clip where it holds
-  static constexpr float kPushedTime = 4.3f;        // s where it holds once pushed
-  static constexpr float kPushKills = 5;            // leaf kills that push the flower open
-  static constexpr float kHitDamage = 10;           // life per bullet
-  static constexpr float kFlashTime = 0.2f;         // s of hit flash, and of kill reverb
-  static constexpr float kLeafRemoveDelay = 0.9f;   // s from a leaf's kill to its removal
-  static constexpr float kFlowerRemoveDelay = 0.3f; // s from the last leaf kill to the flower's removal
-  static constexpr float kLastEffectAge = 29;       // s
+  static constexpr float kOpenedTime = 3.6f;         // s into the opening clip where it holds
+  static constexpr float kPushedTime = 4.3f;         // s where it holds once pushed
+  static constexpr float kPushKills = 5;             // leaf kills that push the flower open
+  static constexpr float kHitDamage = 10;            // life per bullet
+  static constexpr float kFlashTime = 0.2f;          // s of hit flash, and of kill reverb
+  static constexpr float kLeafRemoveDelay = 0.9f;    // s from a leaf's kill to its removal
+  static constexpr float kFlowerRemoveDelay = 0.3f;  // s from the last leaf kill to the flower's removal
+  static constexpr float kLastEffectAge = 29;        // s
 
   float time = 0;      // s of age
   float NumJbjs = 0;   // leaf kills that end the flower (head)
@@ -67,10 +67,10 @@ class AnimationFlower : public Component {
   void triggerContact(Collider& other) override;
 
   // Delayed routines, each acting once after `waitTime` s of game time.
-  void CooldownColor(float waitTime);   // back to ColorStart, then ColorEnd once killed
-  void CooldownSound(float waitTime);   // the reverb back to dry
-  void DestroyThis(float waitTime);     // the leaf's own object
-  void DestroyHolder(float waitTime);   // a last hit effect, then the whole flower
+  void CooldownColor(float waitTime);  // back to ColorStart, then ColorEnd once killed
+  void CooldownSound(float waitTime);  // the reverb back to dry
+  void DestroyThis(float waitTime);    // the leaf's own object
+  void DestroyHolder(float waitTime);  // a last hit effect, then the whole flower
 
  private:
   void openAndFade();
@@ -81,7 +81,7 @@ class AnimationFlower : public Component {
   Ref<GameObject> Cam;    // "CenterEyeAnchor"
   Ref<Renderer> Mtl;      // a leaf's own renderer
   bool Killed = false;
-  bool end = false;       // the late hit effect has been spawned
+  bool end = false;  // the late hit effect has been spawned
 };
 
 // Registers AnimationFlower for scene data: names, configured fields, operations.

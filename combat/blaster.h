@@ -27,9 +27,9 @@ class Registry;
 
 class Blaster : public Component {
  public:
-  static constexpr float kTriggerHeld = 0.1f;   // analog trigger value, 0..1
-  static constexpr float kShotInterval = 0.1f;  // s of held trigger per bullet
-  static constexpr float kBulletSpeed = 1000;   // units/s
+  static constexpr float kTriggerHeld = 0.1f;         // analog trigger value, 0..1
+  static constexpr float kShotInterval = 0.1f;        // s of held trigger per bullet
+  static constexpr float kBulletSpeed = 1000;         // units/s
   static constexpr float kShotPulseAmplitude = 0.3f;  // 0..1
   static constexpr float kShotPulseTime = 0.02f;      // s
 

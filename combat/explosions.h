@@ -32,12 +32,12 @@ class Text3D;
 
 class Explosions : public Component {
  public:
-  static constexpr float kHitDamage = 10;     // life per bullet
-  static constexpr float kFlashTime = 0.2f;   // s of hit flash, and of kill reverb
-  static constexpr float kRemoveDelay = 2;    // s from the kill to the removal
-  static constexpr float kKillEnergy = 2;     // s of energy per kill
-  static constexpr float kSphereLife = 7;     // s
-  static constexpr float kHydraLife = 15;     // s
+  static constexpr float kHitDamage = 10;    // life per bullet
+  static constexpr float kFlashTime = 0.2f;  // s of hit flash, and of kill reverb
+  static constexpr float kRemoveDelay = 2;   // s from the kill to the removal
+  static constexpr float kKillEnergy = 2;    // s of energy per kill
+  static constexpr float kSphereLife = 7;    // s
+  static constexpr float kHydraLife = 15;    // s
 
   TemplateRef Explo;  // the hit effect
   Color color_start;  // the bonus sphere's plain colour; not read here
@@ -50,8 +50,8 @@ class Explosions : public Component {
   std::string NameAnim;
   std::vector<AudioClipRef> Kick_Sounds;
   std::vector<AudioClipRef> Explosions_Sounds;
-  Ref<GameObject> Cam;  // always "CenterEyeAnchor", found before the first frame
-  bool Other = false;   // the kill animation plays on the points text; removals take ParentOther
+  Ref<GameObject> Cam;           // always "CenterEyeAnchor", found before the first frame
+  bool Other = false;            // the kill animation plays on the points text; removals take ParentOther
   Ref<GameObject> ParentOther;   // with Other on: removed with the target
   Ref<GameObject> ParentOther1;  // with Other off: removed with the target
   bool Sphere = false;

@@ -28,7 +28,7 @@ int killPoints(int scoreBonus, int score);
 // A kill is felt: a strong haptic pulse on both controllers.
 inline constexpr float kKillPulseAmplitude = 0.8f;  // 0..1
 inline constexpr float kKillPulseTime = 0.08f;      // s
-void killPulse(Component& target);  // called by the killed target
+void killPulse(Component& target);                  // called by the killed target
 
 // Sets the room level of the reverb filter on the player's camera object `cam`.
 void setReverb(GameObject& cam, float roomLevel);

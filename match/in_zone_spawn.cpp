@@ -27,9 +27,9 @@ constexpr float kSpawninAt = 30;   // s of match time
 constexpr float kSpawnin1At = 90;  // s of match time
 constexpr float kSpawnDelay = 5;   // s
 constexpr Vec3 kSpawninOffset{828, -143, 297};
-constexpr float kAlertBelow = 20;           // s of energy, whatever the capacity
-constexpr int kHitsPerLevel = 10;           // the hit goal grows by this at each reward
-constexpr float kCooldown = 1;              // s the reward's particles emit
+constexpr float kAlertBelow = 20;  // s of energy, whatever the capacity
+constexpr int kHitsPerLevel = 10;  // the hit goal grows by this at each reward
+constexpr float kCooldown = 1;     // s the reward's particles emit
 constexpr float kFogFadePerSecond = 0.0002f;
 constexpr float kFogFloor = 0.0001f;
 constexpr size_t kSupportsDriven[] = {2, 3, 4};
@@ -123,7 +123,8 @@ void InZoneSpawn::showHits() {
 }
 
 void InZoneSpawn::Spawnin(float waitTime) {
-  startRoutine("Spawnin", waitTime, [this] { spawnNear(*Player, at(Objects, 9, "Objects").require(), kSpawninOffset); });
+  startRoutine("Spawnin", waitTime,
+               [this] { spawnNear(*Player, at(Objects, 9, "Objects").require(), kSpawninOffset); });
 }
 
 void InZoneSpawn::Spawnin1(float waitTime) {

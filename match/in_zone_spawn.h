@@ -40,37 +40,37 @@ class World;
 
 class InZoneSpawn : public Component {
  public:
-  std::vector<TemplateRef> Objects;   // entry 9 is cloned by Spawnin (scene data)
-  Ref<GameObject> Player;             // origin and parent of Spawnin's clone (scene data)
-  int NumKills = 0;                   // hits since the last streak reward
-  int k = 0;                          // streak level: the hit goal is k × 10
-  std::vector<AudioClipRef> Extensions;  // one, picked at random, plays at each reward (scene data)
+  std::vector<TemplateRef> Objects;       // entry 9 is cloned by Spawnin (scene data)
+  Ref<GameObject> Player;                 // origin and parent of Spawnin's clone (scene data)
+  int NumKills = 0;                       // hits since the last streak reward
+  int k = 0;                              // streak level: the hit goal is k × 10
+  std::vector<AudioClipRef> Extensions;   // one, picked at random, plays at each reward (scene data)
   std::vector<Ref<ParticleSystem>> Part;  // started at each reward, stopped 1 s later (scene data)
   std::vector<Ref<GameObject>> Supports;  // entries 2, 3, 4 carry an AnimationSpeed (scene data)
-  bool FogFading = false;             // scene data
-  float FadingTime = 0.0007f;         // the fog density the fade writes, per scene unit
-  float GettingScores = 0;            // the hit goal on the goal label
-  float CurrentPoints = 0;            // the displayed score; its floor is the match result
-  float WantedPoints = 0;             // the earned score
-  float NewPoint = 0;                 // points of the latest kill; sets the counter's speed
-  Ref<Text> GettingText;              // goal label, animated by state "GettingText_Anim" (scene data)
-  Ref<Text> KillingText;              // hit label, animated by state "KillText_Anim" (scene data)
-  Ref<Text> PointsText;               // score label (scene data)
-  bool ShowKilling = false;           // a kill was reported and not yet shown
-  Ref<Image> Energy;                  // the energy bar, a filled image (scene data)
-  Ref<Image> Target;                  // heads-up image hidden when the match ends (scene data)
-  Ref<GameObject> Alert;              // the low-energy warning (scene data)
-  Ref<GameObject> FadeInPanel;        // shown when the match ends (scene data)
-  float EnergyTime = 0;               // s of energy left; full before the first frame
-  float MaxEnergyTime = 500;          // s, capacity and starting energy (scene data)
-  bool game_over = false;             // the match has ended; never cleared
-  AudioClipRef Break;                 // played once when the match ends (scene data)
-  float SpawnTime = 0;                // s of game time since the first frame
+  bool FogFading = false;                 // scene data
+  float FadingTime = 0.0007f;             // the fog density the fade writes, per scene unit
+  float GettingScores = 0;                // the hit goal on the goal label
+  float CurrentPoints = 0;                // the displayed score; its floor is the match result
+  float WantedPoints = 0;                 // the earned score
+  float NewPoint = 0;                     // points of the latest kill; sets the counter's speed
+  Ref<Text> GettingText;                  // goal label, animated by state "GettingText_Anim" (scene data)
+  Ref<Text> KillingText;                  // hit label, animated by state "KillText_Anim" (scene data)
+  Ref<Text> PointsText;                   // score label (scene data)
+  bool ShowKilling = false;               // a kill was reported and not yet shown
+  Ref<Image> Energy;                      // the energy bar, a filled image (scene data)
+  Ref<Image> Target;                      // heads-up image hidden when the match ends (scene data)
+  Ref<GameObject> Alert;                  // the low-energy warning (scene data)
+  Ref<GameObject> FadeInPanel;            // shown when the match ends (scene data)
+  float EnergyTime = 0;                   // s of energy left; full before the first frame
+  float MaxEnergyTime = 500;              // s, capacity and starting energy (scene data)
+  bool game_over = false;                 // the match has ended; never cleared
+  AudioClipRef Break;                     // played once when the match ends (scene data)
+  float SpawnTime = 0;                    // s of game time since the first frame
   // The game-over hand-off (game_over_handoff.cpp), once per match in the frame after the end:
-  Ref<TestSaveGame> save;             // the best-score keeper, handed the result (scene data)
-  std::vector<Ref<GameObject>> las;   // entries 0 and 1, the laser pointers, shown (scene data)
-  Ref<PauseBack> pause;               // the pause panel; its GmOver tells that the hand-off ran (scene data)
-  Ref<GameObject> Pause;              // the pause and game-over panel, shown (scene data)
+  Ref<TestSaveGame> save;            // the best-score keeper, handed the result (scene data)
+  std::vector<Ref<GameObject>> las;  // entries 0 and 1, the laser pointers, shown (scene data)
+  Ref<PauseBack> pause;              // the pause panel; its GmOver tells that the hand-off ran (scene data)
+  Ref<GameObject> Pause;             // the pause and game-over panel, shown (scene data)
 
   // Routine starters: each call starts an independent delayed routine of `waitTime` s of game time.
   void Spawnin(float waitTime);        // then clones entry 9 of Objects near the player

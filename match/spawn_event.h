@@ -24,12 +24,12 @@ class Registry;
 
 class SpawnEvent : public Component {
  public:
-  float SpawningTime = 0;              // s, drives entry 4
-  float Startime = 0;                  // s, drives entry 5
-  float SharkSp = 0;                   // s, drives entry 6
-  std::vector<TemplateRef> Objects;    // entries 0-2 and 4-9 are used (scene data)
-  Ref<GameObject> Player;              // origin and parent of every clone (scene data)
-  std::vector<Ref<GameObject>> pack;   // 0-3: alternative groups; 4, 5: shown by Fon and Cube (scene data)
+  float SpawningTime = 0;             // s, drives entry 4
+  float Startime = 0;                 // s, drives entry 5
+  float SharkSp = 0;                  // s, drives entry 6
+  std::vector<TemplateRef> Objects;   // entries 0-2 and 4-9 are used (scene data)
+  Ref<GameObject> Player;             // origin and parent of every clone (scene data)
+  std::vector<Ref<GameObject>> pack;  // 0-3: alternative groups; 4, 5: shown by Fon and Cube (scene data)
 
   void everyFrame() override;
 

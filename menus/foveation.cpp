@@ -14,8 +14,6 @@ void FFR::beforeFirstFrame() {
   });
 }
 
-void describeFoveation(Registry& types) {
-  types.type<FFR>("FFR");
-}
+void describeFoveation(Registry& types) { types.type<FFR>("FFR"); }
 
 }  // namespace tf

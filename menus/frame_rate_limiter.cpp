@@ -10,8 +10,6 @@ void FrameRateLimiter::beforeFirstFrame() {
   if (rate < 1 || rate > kCap) rate = kCap;
 }
 
-void describeFrameRateLimiter(Registry& types) {
-  types.type<FrameRateLimiter>("FrameRateLimiter");
-}
+void describeFrameRateLimiter(Registry& types) { types.type<FrameRateLimiter>("FrameRateLimiter"); }
 
 }  // namespace tf

@@ -30,8 +30,8 @@ void Raycaster::everyFrame() {
   if (!CurrentButton) return;
 
   const InputState& input = InputState::of(world());
-  if (input.wentDown(ControllerButton::PrimaryIndexTrigger) || input.wentDown(ControllerButton::SecondaryIndexTrigger) ||
-      input.keyWentDown(Key::A)) {
+  if (input.wentDown(ControllerButton::PrimaryIndexTrigger) ||
+      input.wentDown(ControllerButton::SecondaryIndexTrigger) || input.keyWentDown(Key::A)) {
     isPress = true;
     CurrentButton->EventButtonPress();
   }

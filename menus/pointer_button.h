@@ -23,9 +23,9 @@ class Registry;
 
 class UiButton : public Component {
  public:
-  EventHook Activate;             // the actions of a click, in order (scene data)
-  Ref<Button> m_Button;           // its trigger names are read at every call; this object's when unset
-  Ref<Animator> AnimatorButton;   // this object's animation controller, if it has one
+  EventHook Activate;            // the actions of a click, in order (scene data)
+  Ref<Button> m_Button;          // its trigger names are read at every call; this object's when unset
+  Ref<Animator> AnimatorButton;  // this object's animation controller, if it has one
 
   void beforeFirstFrame() override;
 

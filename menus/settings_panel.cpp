@@ -82,12 +82,24 @@ void SettingsPanel::change(void (*edit)(PlayerSettings&)) {
   showValues();
 }
 
-void SettingsPanel::MasterUp() { change([](PlayerSettings& s) { s.masterVolume = stepped(s.masterVolume, kVolumeStep, 1, 0, 1); }); }
-void SettingsPanel::MasterDown() { change([](PlayerSettings& s) { s.masterVolume = stepped(s.masterVolume, kVolumeStep, -1, 0, 1); }); }
-void SettingsPanel::EffectsUp() { change([](PlayerSettings& s) { s.effectsVolume = stepped(s.effectsVolume, kVolumeStep, 1, 0, 1); }); }
-void SettingsPanel::EffectsDown() { change([](PlayerSettings& s) { s.effectsVolume = stepped(s.effectsVolume, kVolumeStep, -1, 0, 1); }); }
-void SettingsPanel::MusicUp() { change([](PlayerSettings& s) { s.musicVolume = stepped(s.musicVolume, kVolumeStep, 1, 0, 1); }); }
-void SettingsPanel::MusicDown() { change([](PlayerSettings& s) { s.musicVolume = stepped(s.musicVolume, kVolumeStep, -1, 0, 1); }); }
+void SettingsPanel::MasterUp() {
+  change([](PlayerSettings& s) { s.masterVolume = stepped(s.masterVolume, kVolumeStep, 1, 0, 1); });
+}
+void SettingsPanel::MasterDown() {
+  change([](PlayerSettings& s) { s.masterVolume = stepped(s.masterVolume, kVolumeStep, -1, 0, 1); });
+}
+void SettingsPanel::EffectsUp() {
+  change([](PlayerSettings& s) { s.effectsVolume = stepped(s.effectsVolume, kVolumeStep, 1, 0, 1); });
+}
+void SettingsPanel::EffectsDown() {
+  change([](PlayerSettings& s) { s.effectsVolume = stepped(s.effectsVolume, kVolumeStep, -1, 0, 1); });
+}
+void SettingsPanel::MusicUp() {
+  change([](PlayerSettings& s) { s.musicVolume = stepped(s.musicVolume, kVolumeStep, 1, 0, 1); });
+}
+void SettingsPanel::MusicDown() {
+  change([](PlayerSettings& s) { s.musicVolume = stepped(s.musicVolume, kVolumeStep, -1, 0, 1); });
+}
 void SettingsPanel::SensitivityUp() {
   change([](PlayerSettings& s) {
     s.mouseSensitivity = stepped(s.mouseSensitivity, kSensitivityStep, 1, PlayerSettings::kMinSensitivity,
@@ -100,8 +112,12 @@ void SettingsPanel::SensitivityDown() {
                                  PlayerSettings::kMaxSensitivity);
   });
 }
-void SettingsPanel::ToggleInvertLook() { change([](PlayerSettings& s) { s.invertLook = !s.invertLook; }); }
-void SettingsPanel::ToggleFullscreen() { change([](PlayerSettings& s) { s.fullscreen = !s.fullscreen; }); }
+void SettingsPanel::ToggleInvertLook() {
+  change([](PlayerSettings& s) { s.invertLook = !s.invertLook; });
+}
+void SettingsPanel::ToggleFullscreen() {
+  change([](PlayerSettings& s) { s.fullscreen = !s.fullscreen; });
+}
 
 void describeSettingsPanel(Registry& types) {
   types.type<OpenSettings>("OpenSettings").TF_FIELD(Panel).TF_FIELD(Host).op("Open", &OpenSettings::Open);

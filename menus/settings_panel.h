@@ -22,7 +22,7 @@ struct PlayerSettings;
 
 class OpenSettings : public Component {
  public:
-  TemplateRef Panel;    // the settings panel, with a SettingsPanel on its root (scene data)
+  TemplateRef Panel;     // the settings panel, with a SettingsPanel on its root (scene data)
   Ref<GameObject> Host;  // the panel it opens on (scene data)
 
   void Open();  // a second Open while one is up does nothing
@@ -30,7 +30,7 @@ class OpenSettings : public Component {
 
 class SettingsPanel : public Component {
  public:
-  static constexpr float kVolumeStep = 0.1f;       // of full volume per click
+  static constexpr float kVolumeStep = 0.1f;        // of full volume per click
   static constexpr float kSensitivityStep = 0.25f;  // per click
 
   // The value texts (template data): "80%", "x1.25", "ON" / "OFF".

@@ -14,8 +14,6 @@ void CheckScore::showBestIfAny() {
   if (tst->cubeIntCount > 0) Best->setActive(true);
 }
 
-void describeCheckScore(Registry& types) {
-  types.type<CheckScore>("CheckScore").TF_FIELD(tst).TF_FIELD(Best);
-}
+void describeCheckScore(Registry& types) { types.type<CheckScore>("CheckScore").TF_FIELD(tst).TF_FIELD(Best); }
 
 }  // namespace tf

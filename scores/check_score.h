@@ -12,8 +12,8 @@ class TestSaveGame;
 
 class CheckScore : public Component {
  public:
-  Ref<TestSaveGame> tst;   // the keeper whose best is tested (scene data)
-  Ref<GameObject> Best;    // shown when a best exists (scene data)
+  Ref<TestSaveGame> tst;  // the keeper whose best is tested (scene data)
+  Ref<GameObject> Best;   // shown when a best exists (scene data)
 
   void beforeFirstFrame() override;  // starts the routine "wait" of 1 s
 

@@ -22,8 +22,8 @@ class Registry;
 
 class LeaderBoardMan : public Component {
  public:
-  std::vector<LeaderboardEntry> lbe;       // entries of the latest read, in the order received
-  int amount = 0;                          // entries asked for in a read (scene data)
+  std::vector<LeaderboardEntry> lbe;          // entries of the latest read, in the order received
+  int amount = 0;                             // entries asked for in a read (scene data)
   std::vector<Ref<GameObject>> entryObjects;  // display rows, top row first (scene data)
 
   // Starts a read; a successful result fills the rows. "Error get lb" when the read fails.

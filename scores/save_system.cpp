@@ -120,8 +120,8 @@ void SaveSystem::clearUnfinishedSaves() {
   };
   std::error_code ec;
   int cleared = 0;
-  for (auto it = std::filesystem::directory_iterator(world_.dataDir(), ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec)) {
+  for (auto it = std::filesystem::directory_iterator(world_.dataDir(), ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
     std::error_code entryError;
     if (it->is_symlink(entryError) || !it->is_regular_file(entryError)) continue;
     if (isTemporary(it->path().filename().string()) && std::filesystem::remove(it->path(), entryError)) ++cleared;

@@ -121,9 +121,9 @@ class SaveSystem : public System {
   World& world_;
   std::u16string file_;
   bool loaded_ = false;
-  bool changed_ = false;  // the record differs from what was last written
+  bool changed_ = false;                // the record differs from what was last written
   std::optional<DataFolderLock> lock_;  // taken by the first Initialize
-  std::string saveError_;  // the last failed save's reason
+  std::string saveError_;               // the last failed save's reason
   static inline const std::string kNoError;
   DataState data_;
 };

@@ -23,17 +23,17 @@ class Text;
 
 class TestSaveGame : public Component {
  public:
-  Ref<Text> countIntText;          // shows the best result (scene data)
-  int cubeIntCount = 0;            // the best result as last read from the store
-  int cubeIntCountTosave = 0;      // the current match result
-  Ref<InZoneSpawn> scorefrom;      // the match controller (scene data)
-  float floatCount = 0;            // profile value "float"
-  Vec2 vect2 = Vec2(0.0f);         // profile value "vect2"
-  Vec3 vect3 = Vec3(0.0f);         // profile value "vect3"
-  Color color;                     // profile value "color"
-  std::u16string stringSave;       // profile value "string"
-  bool saveBool = false;           // profile value "bool"
-  Ref<Gameinfo> leadBoard;         // posts a new best (scene data)
+  Ref<Text> countIntText;      // shows the best result (scene data)
+  int cubeIntCount = 0;        // the best result as last read from the store
+  int cubeIntCountTosave = 0;  // the current match result
+  Ref<InZoneSpawn> scorefrom;  // the match controller (scene data)
+  float floatCount = 0;        // profile value "float"
+  Vec2 vect2 = Vec2(0.0f);     // profile value "vect2"
+  Vec3 vect3 = Vec3(0.0f);     // profile value "vect3"
+  Color color;                 // profile value "color"
+  std::u16string stringSave;   // profile value "string"
+  bool saveBool = false;       // profile value "bool"
+  Ref<Gameinfo> leadBoard;     // posts a new best (scene data)
 
   // Stores and posts the match result when it beats the best read at the start (equal is no new
   // best). Called once per match by the controller at game over.

@@ -26,8 +26,6 @@ void ID::OnGetUser(const UserResult& result) {
   world().log().info("My id is " + std::to_string(result.user.id));
 }
 
-void describeUserId(Registry& types) {
-  types.type<ID>("ID");
-}
+void describeUserId(Registry& types) { types.type<ID>("ID"); }
 
 }  // namespace tf

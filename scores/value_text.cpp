@@ -40,9 +40,11 @@ std::u16string floatText(float value) {
   if (std::isinf(value)) return std::u16string(value > 0 ? kInfinity : kNegativeInfinity);
   char buffer[32];
   // The general format at precision 7 is exactly the rule above, in the classic spelling.
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::general, 7).ptr;
+  const auto end =
+      std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::general, 7).ptr;
   std::u16string text;
-  for (const char* c = buffer; c != end; ++c) text.push_back(*c == '.' ? decimalSeparator() : *c == 'e' ? u'E' : static_cast<char16_t>(*c));
+  for (const char* c = buffer; c != end; ++c)
+    text.push_back(*c == '.' ? decimalSeparator() : *c == 'e' ? u'E' : static_cast<char16_t>(*c));
   return text;
 }
 

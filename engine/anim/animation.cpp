@@ -124,18 +124,14 @@ void Animation::advance(float dt, PoseMix& mix) {
     s.time += dt * s.speed;
     bool ended = false;
     switch (s.clip_->wrap) {
-      case WrapMode::Once:
-        ended = s.time >= length || s.time < 0;
-        break;
+      case WrapMode::Once: ended = s.time >= length || s.time < 0; break;
       case WrapMode::Loop:
         if (length > 0) {
           s.time = std::fmod(s.time, length);
           if (s.time < 0) s.time += length;
         }
         break;
-      case WrapMode::Hold:
-        s.time = std::clamp(s.time, 0.0f, length);
-        break;
+      case WrapMode::Hold: s.time = std::clamp(s.time, 0.0f, length); break;
     }
     mix.add(*s.clip_, std::clamp(s.time, 0.0f, length), s.weight_);
     if (ended) stopState(s);

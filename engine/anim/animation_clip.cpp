@@ -11,7 +11,8 @@ namespace {
 
 template <class V, class Mix>
 V sample(const std::vector<Keyframe<V>>& keys, float time, Mix mix) {
-  auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe<V>& k) { return t < k.time; });
+  auto next =
+      std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe<V>& k) { return t < k.time; });
   if (next == keys.begin()) return keys.front().value;
   if (next == keys.end()) return keys.back().value;
   const Keyframe<V>& prev = *(next - 1);

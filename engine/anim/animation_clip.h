@@ -54,7 +54,9 @@ struct AnimationClip {
 };
 
 template <>
-inline std::string assetKindName<AnimationClip>() { return "animation clip"; }
+inline std::string assetKindName<AnimationClip>() {
+  return "animation clip";
+}
 using AnimationClipRef = AssetRef<AnimationClip>;
 
 struct AnimationClipLoad {

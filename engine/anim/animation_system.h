@@ -35,7 +35,6 @@ class AnimationSystem : public System {
   void detach(ParticleSystem& particles);
 
  private:
-
   std::vector<Animation*> players_;
   std::vector<Animator*> controllers_;
   std::vector<ParticleSystem*> particles_;

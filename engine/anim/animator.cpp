@@ -47,8 +47,10 @@ bool readStateName(const Json& v, const char* key, const AnimatorLayer& layer, i
 bool readState(const Json& v, const Resolver& r, AnimatorState& out, std::string& err) {
   if (!v.is_object()) return err = "expected a state {name, clip, speed}", false;
   if (!onlyKeys(v, {"name", "clip", "speed"}, err) || !readName(v, "name", out.name, err)) return false;
-  if (v.contains("clip") && !FieldCodec<AnimationClipRef>::read(v["clip"], r, out.clip, err)) return err = "clip: " + err, false;
-  if (v.contains("speed") && !FieldCodec<float>::read(v["speed"], r, out.speed, err)) return err = "speed: " + err, false;
+  if (v.contains("clip") && !FieldCodec<AnimationClipRef>::read(v["clip"], r, out.clip, err))
+    return err = "clip: " + err, false;
+  if (v.contains("speed") && !FieldCodec<float>::read(v["speed"], r, out.speed, err))
+    return err = "speed: " + err, false;
   return true;
 }
 
@@ -59,7 +61,8 @@ bool readTransition(const Json& v, const AnimatorLayer& layer, AnimatorTransitio
     return false;
   if (v.contains("from") && !readStateName(v, "from", layer, out.from, err)) return false;
   if (v.contains("fade")) {
-    if (!readJsonFloat(v["fade"], out.fade) || out.fade < 0) return err = "fade: expected a length of 0 s or more", false;
+    if (!readJsonFloat(v["fade"], out.fade) || out.fade < 0)
+      return err = "fade: expected a length of 0 s or more", false;
   }
   return true;
 }
@@ -106,14 +109,18 @@ bool FieldCodec<AnimatorLayer>::read(const Json& v, const Resolver& r, AnimatorL
 Json FieldCodec<AnimatorLayer>::write(const AnimatorLayer& layer) {
   Json states = Json::array();
   for (const AnimatorState& s : layer.states)
-    states.push_back({{"name", s.name}, {"clip", FieldCodec<AnimationClipRef>::write(s.clip)}, {"speed", FieldCodec<float>::write(s.speed)}});
+    states.push_back({{"name", s.name},
+                      {"clip", FieldCodec<AnimationClipRef>::write(s.clip)},
+                      {"speed", FieldCodec<float>::write(s.speed)}});
   Json transitions = Json::array();
   for (const AnimatorTransition& t : layer.transitions) {
     Json j{{"trigger", t.trigger}, {"to", layer.states[t.to].name}, {"fade", FieldCodec<float>::write(t.fade)}};
     if (t.from >= 0) j["from"] = layer.states[t.from].name;
     transitions.push_back(std::move(j));
   }
-  return {{"name", layer.name}, {"default", layer.states[layer.defaultState].name}, {"states", std::move(states)},
+  return {{"name", layer.name},
+          {"default", layer.states[layer.defaultState].name},
+          {"states", std::move(states)},
           {"transitions", std::move(transitions)}};
 }
 
@@ -137,16 +144,15 @@ const Animator::Playhead& Animator::playhead(int layer) const {
   return playheads_[layer];
 }
 
-const std::string& Animator::currentState(int layer) const {
-  return layers[layer].states[playhead(layer).state].name;
-}
+const std::string& Animator::currentState(int layer) const { return layers[layer].states[playhead(layer).state].name; }
 
 float Animator::stateTime(int layer) const { return playhead(layer).time; }
 
 void Animator::setTrigger(const std::string& trigger) {
   prepare();
   const Events& events = world().events();
-  if (events.on()) events.emit(world().time().frame, "animator-trigger", {{"object", object().path()}, {"trigger", trigger}});
+  if (events.on())
+    events.emit(world().time().frame, "animator-trigger", {{"object", object().path()}, {"trigger", trigger}});
   for (size_t i = 0; i < triggers_.size(); ++i)
     if (triggers_[i] == trigger) pending_[i] = 1;
 }

@@ -17,7 +17,8 @@
 // Scene data gives the layers:
 //   {"name": "Base", "default": "Normal",
 //    "states": [{"name": "Normal", "clip": "ButtonNormal", "speed": 1}, {"name": "Pressed", "clip": "ButtonPressed"}],
-//    "transitions": [{"trigger": "Pressed", "to": "Pressed", "fade": 0.1}, {"from": "Pressed", "trigger": "Normal", "to": "Normal"}]}
+//    "transitions": [{"trigger": "Pressed", "to": "Pressed", "fade": 0.1}, {"from": "Pressed", "trigger": "Normal",
+//    "to": "Normal"}]}
 // "default" (the first state when left out) is where the layer starts; a transition without
 // "from" leaves any state; "fade" is in seconds (0 when left out); a state's clip may be left out.
 #include <string>
@@ -85,15 +86,15 @@ class Animator : public Component {
     float time = 0;
     int fadingOut = -1;  // the state being left during a cross-fade, or -1
     float fadingOutTime = 0;
-    float fade = 0;      // s, length of the cross-fade
-    float faded = 0;     // s of it gone
+    float fade = 0;   // s, length of the cross-fade
+    float faded = 0;  // s of it gone
   };
   void prepare() const;
   const Playhead& playhead(int layer) const;
 
-  mutable std::vector<Playhead> playheads_;     // one per layer, made at first use
-  mutable std::vector<std::string> triggers_;   // every trigger name a transition takes
-  mutable std::vector<char> pending_;           // set triggers, by index into triggers_
+  mutable std::vector<Playhead> playheads_;    // one per layer, made at first use
+  mutable std::vector<std::string> triggers_;  // every trigger name a transition takes
+  mutable std::vector<char> pending_;          // set triggers, by index into triggers_
   mutable bool prepared_ = false;
 };
 

@@ -21,7 +21,8 @@ AudioClipLoad loadAudioClip(const std::string& path, std::string name) {
   const int status = sf_error(file);
   const std::string reason = status ? sf_error_number(status) : "";
   sf_close(file);
-  if (status || read != info.frames) return {nullptr, "the sound data is cut short or damaged" + (reason.empty() ? "" : ": " + reason)};
+  if (status || read != info.frames)
+    return {nullptr, "the sound data is cut short or damaged" + (reason.empty() ? "" : ": " + reason)};
   clip->length = static_cast<float>(static_cast<double>(info.frames) / info.samplerate);
   return {std::move(clip), {}};
 }

@@ -19,7 +19,9 @@ struct AudioClip {
 };
 
 template <>
-inline std::string assetKindName<AudioClip>() { return "clip"; }
+inline std::string assetKindName<AudioClip>() {
+  return "clip";
+}
 using AudioClipRef = AssetRef<AudioClip>;
 
 struct AudioClipLoad {

@@ -18,8 +18,8 @@ const char* soundOpName(SoundOp op) {
 
 void HeadlessAudio::keep(const AudioSource& source, SoundOp op, const AudioClip* clip, float volume) {
   if (!keep_) return;
-  records_.push_back({source.world().time().frame, op, source.object().path(),
-                      clip ? clip->name : source.clip.name, volume});
+  records_.push_back(
+      {source.world().time().frame, op, source.object().path(), clip ? clip->name : source.clip.name, volume});
 }
 
 void HeadlessAudio::playOneShot(const AudioSource& source, const AudioClip& clip, float volume) {

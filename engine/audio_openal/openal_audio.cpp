@@ -198,8 +198,10 @@ void OpenAlAudio::resumeHeld(const AudioSource& source) {
     alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
     voice.held = false;
     // A voice that ended just as it was paused stays ended rather than starting over.
-    if (state == AL_PAUSED || state == AL_INITIAL) alSourcePlay(voice.source);
-    else giveBack(voice);
+    if (state == AL_PAUSED || state == AL_INITIAL)
+      alSourcePlay(voice.source);
+    else
+      giveBack(voice);
   }
 }
 

@@ -47,7 +47,8 @@ std::string SoundFileWriter::finish() {
   if (!file_) return {};
   const int status = sf_close(file_);
   file_ = nullptr;
-  if (error_.empty() && status != 0) error_ = path_ + ": the sound file could not be completed: " + sf_error_number(status);
+  if (error_.empty() && status != 0)
+    error_ = path_ + ": the sound file could not be completed: " + sf_error_number(status);
   return error_;
 }
 

@@ -10,10 +10,10 @@ namespace tf {
 
 namespace {
 
-constexpr float kAimRest = 0.3f;       // s the pointer rests on a button before clicking
-constexpr float kPress = 0.15f;        // s the trigger is held for a click
-constexpr float kClickCooldown = 3.0f; // s: a click's scene change takes two seconds
-constexpr int kForgetFrames = 30;      // frames after which an unseen target is forgotten
+constexpr float kAimRest = 0.3f;        // s the pointer rests on a button before clicking
+constexpr float kPress = 0.15f;         // s the trigger is held for a click
+constexpr float kClickCooldown = 3.0f;  // s: a click's scene change takes two seconds
+constexpr int kForgetFrames = 30;       // frames after which an unseen target is forgotten
 
 float angleBetween(Quat a, Quat b) {
   const float d = std::min(1.0f, std::abs(glm::dot(glm::normalize(a), glm::normalize(b))));
@@ -164,7 +164,8 @@ void Autoplay::fight(float dt) {
     const Vec3 from = handObjects[hand]->transform().position();
     // Lead the target: where it will be when a bullet gets there (two refinements suffice).
     Vec3 aim = goal[hand]->position;
-    for (int i = 0; i < 2; ++i) aim = goal[hand]->position + goal[hand]->velocity * (glm::length(aim - from) / settings_.bulletSpeed);
+    for (int i = 0; i < 2; ++i)
+      aim = goal[hand]->position + goal[hand]->velocity * (glm::length(aim - from) / settings_.bulletSpeed);
     const Quat want = lookRotation(aim - from);
     hands_[hand] = turnTowards(hands_[hand], want, dt);
     if (angleBetween(hands_[hand], want) < settings_.onTarget) input_.indexTrigger[hand] = 1;

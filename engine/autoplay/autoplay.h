@@ -30,11 +30,11 @@ struct AutoplaySettings {
   std::string quitButton = "QuitButton";
   std::string menuButton = "MenuButton";
   std::string targetTag = "Target";
-  float range = 2000;         // scene units: a bullet's reach
-  float bulletSpeed = 1000;   // scene units per second, for leading a moving target
-  float turnRate = 360;       // degrees per second of real time, hands and head
-  float onTarget = 2;         // degrees: the trigger is held while the aim is this close
-  Vec3 leftHand{-0.25f, 1.3f, 0.3f};   // hand positions in the rig's tracking space
+  float range = 2000;                 // scene units: a bullet's reach
+  float bulletSpeed = 1000;           // scene units per second, for leading a moving target
+  float turnRate = 360;               // degrees per second of real time, hands and head
+  float onTarget = 2;                 // degrees: the trigger is held while the aim is this close
+  Vec3 leftHand{-0.25f, 1.3f, 0.3f};  // hand positions in the rig's tracking space
   Vec3 rightHand{0.25f, 1.3f, 0.3f};
   Vec3 head{0, 1.6f, 0};
 };
@@ -80,8 +80,8 @@ class Autoplay {
   Quat head_{1, 0, 0, 0}, hands_[2] = {{1, 0, 0, 0}, {1, 0, 0, 0}};  // world rotations
   std::vector<Seen> seen_;
   int frame_ = 0;
-  float aimedFor_ = 0;     // s the pointer has rested on the button
-  float pressFor_ = 0;     // s the trigger has been held for a click
+  float aimedFor_ = 0;       // s the pointer has rested on the button
+  float pressFor_ = 0;       // s the trigger has been held for a click
   float clickCooldown_ = 0;  // s until the next click may start
   int lastScene_ = -1;
   int matchesStarted_ = 0;

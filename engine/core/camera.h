@@ -10,11 +10,11 @@ class Registry;
 class Camera : public Component {
  public:
   bool mainCamera = false;
-  float fieldOfView = 90;     // degrees, vertical
-  float nearClip = 0.1f;      // scene units
-  float farClip = 10000;      // scene units
+  float fieldOfView = 90;  // degrees, vertical
+  float nearClip = 0.1f;   // scene units
+  float farClip = 10000;   // scene units
 
-  void onEnabled() override;   // the world keeps its live cameras in a list of their own
+  void onEnabled() override;  // the world keeps its live cameras in a list of their own
   void onDisabled() override;
 };
 

@@ -5,8 +5,6 @@
 
 namespace tf {
 
-void registerCoreTypes() {
-  describeCamera(registry());
-}
+void registerCoreTypes() { describeCamera(registry()); }
 
 }  // namespace tf

@@ -78,7 +78,7 @@ class GameObject : public SceneThing {
   static const TypeInfo* typeInfoFor();
   template <class T>
   static std::string componentName();
-  void hierarchyChanged();  // re-tells components whose active state changed
+  void hierarchyChanged();          // re-tells components whose active state changed
   void refreshActiveInHierarchy();  // from its parent's, for this object and its subtree
 
   int layer_ = 0;

@@ -18,8 +18,8 @@ void Log::write(LogLevel level, std::string_view text) {
 bool Log::contains(std::string_view text) const { return count(text) > 0; }
 
 int Log::count(std::string_view text) const {
-  return static_cast<int>(std::count_if(captured_.begin(), captured_.end(),
-                                        [&](const LogLine& l) { return l.text == text; }));
+  return static_cast<int>(
+      std::count_if(captured_.begin(), captured_.end(), [&](const LogLine& l) { return l.text == text; }));
 }
 
 }  // namespace tf

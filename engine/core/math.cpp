@@ -32,9 +32,7 @@ Vec3 eulerDegreesFromQuat(Quat q) {
   return deg;
 }
 
-Quat angleAxis(float degrees, Vec3 axis) {
-  return glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
-}
+Quat angleAxis(float degrees, Vec3 axis) { return glm::angleAxis(glm::radians(degrees), glm::normalize(axis)); }
 
 Quat lookRotation(Vec3 forward, Vec3 up) {
   if (glm::dot(forward, forward) < 1e-12f) return Quat{1, 0, 0, 0};

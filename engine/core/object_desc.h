@@ -50,7 +50,9 @@ struct SceneDesc {
 };
 
 template <>
-inline std::string assetKindName<Template>() { return "template"; }
+inline std::string assetKindName<Template>() {
+  return "template";
+}
 using TemplateRef = AssetRef<Template>;
 
 }  // namespace tf

@@ -45,21 +45,13 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
   owner_->hierarchyChanged();
 }
 
-Vec3 Transform::position() const {
-  return parent_ ? parent_->transformPoint(localPosition) : Vec3(localPosition);
-}
+Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition) : Vec3(localPosition); }
 
-Quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation : Quat(localRotation);
-}
+Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : Quat(localRotation); }
 
-Vec3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale : Vec3(localScale);
-}
+Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : Vec3(localScale); }
 
-void Transform::setPosition(Vec3 world) {
-  localPosition = parent_ ? parent_->inverseTransformPoint(world) : world;
-}
+void Transform::setPosition(Vec3 world) { localPosition = parent_ ? parent_->inverseTransformPoint(world) : world; }
 
 void Transform::setRotation(Quat world) {
   localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
@@ -80,9 +72,7 @@ void Transform::rotate(Vec3 axis, float degrees) {
 
 void Transform::lookAt(Vec3 target, Vec3 up) { setRotation(lookRotation(target - position(), up)); }
 
-Vec3 Transform::transformPoint(Vec3 local) const {
-  return position() + rotation() * (lossyScale() * local);
-}
+Vec3 Transform::transformPoint(Vec3 local) const { return position() + rotation() * (lossyScale() * local); }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
   return (glm::inverse(rotation()) * (world - position())) / lossyScale();

@@ -32,10 +32,26 @@ const char* argKindName(ArgKind kind) {
 bool opArgFromJson(const Json& v, ArgKind kind, OpArg& out) {
   switch (kind) {
     case ArgKind::None: out = std::monostate{}; return v.is_null();
-    case ArgKind::Bool: if (!v.is_boolean()) return false; out = v.get<bool>(); return true;
-    case ArgKind::Int: { int i = 0; if (!readJsonInt(v, i)) return false; out = i; return true; }
-    case ArgKind::Float: { float f = 0; if (!readJsonFloat(v, f)) return false; out = f; return true; }
-    case ArgKind::String: if (!v.is_string()) return false; out = v.get<std::string>(); return true;
+    case ArgKind::Bool:
+      if (!v.is_boolean()) return false;
+      out = v.get<bool>();
+      return true;
+    case ArgKind::Int: {
+      int i = 0;
+      if (!readJsonInt(v, i)) return false;
+      out = i;
+      return true;
+    }
+    case ArgKind::Float: {
+      float f = 0;
+      if (!readJsonFloat(v, f)) return false;
+      out = f;
+      return true;
+    }
+    case ArgKind::String:
+      if (!v.is_string()) return false;
+      out = v.get<std::string>();
+      return true;
   }
   return false;
 }
@@ -102,7 +118,8 @@ bool readNumbers(const Json& v, float* out, int n, std::string& err) {
   }
   for (int i = 0; i < n; ++i) {
     if (!readJsonFloat(v[i], out[i])) {
-      err = "expected a list of " + std::to_string(n) + " numbers" + (v[i].is_number() ? " within a float's range" : "");
+      err =
+          "expected a list of " + std::to_string(n) + " numbers" + (v[i].is_number() ? " within a float's range" : "");
       return false;
     }
   }

@@ -97,7 +97,9 @@ class Registry {
 Registry& registry();
 
 // A configured field named after its member: types.type<KillTimer>("KillTimer").TF_FIELD(killDelay).
-#define TF_FIELD(member) field(#member, [](auto& component) -> auto& { return component.member; })
+#define TF_FIELD(member) \
+  field(                 \
+      #member, [](auto& component) -> auto& { return component.member; })
 
 template <class T>
 class TypeBuilder {
@@ -107,13 +109,14 @@ class TypeBuilder {
   template <class M, class Owner>
   TypeBuilder& field(const char* name, M Owner::*member) {
     static_assert(std::is_base_of_v<Owner, T>);
-    return field(name, [member](auto& component) -> auto& { return component.*member; });
+    return field(
+        name, [member](auto& component) -> auto& { return component.*member; });
   }
 
   // A field reached through `access`, a function from the component to its member (see TF_FIELD).
   template <class Access>
-    requires std::is_lvalue_reference_v<std::invoke_result_t<Access, T&>>
-  TypeBuilder& field(const char* name, Access access) {
+  requires std::is_lvalue_reference_v<std::invoke_result_t<Access, T&>> TypeBuilder& field(const char* name,
+                                                                                           Access access) {
     using M = std::remove_cvref_t<std::invoke_result_t<Access, T&>>;
     FieldInfo& f = info_.fields.emplace_back();
     f.name = name;
@@ -161,7 +164,8 @@ class TypeBuilder {
                              : std::is_same_v<Arg, std::string> ? ArgKind::String
                                                                 : ArgKind::None;
     static_assert(kind != ArgKind::None, "operations take no argument or one bool, int, float or string");
-    info_.ops.push_back({name, kind, [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(std::get<Arg>(a)); }});
+    info_.ops.push_back(
+        {name, kind, [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(std::get<Arg>(a)); }});
     return *this;
   }
 
@@ -170,7 +174,11 @@ class TypeBuilder {
   static void nameReferences(M& value, const char* field) {
     if constexpr (requires { value.setField(field); }) {
       value.setField(field);
-    } else if constexpr (requires { value.begin(); value.end(); typename M::value_type; }) {
+    } else if constexpr (requires {
+                           value.begin();
+                           value.end();
+                           typename M::value_type;
+                         }) {
       if constexpr (!std::is_same_v<M, std::string>)
         for (auto& item : value) nameReferences(item, field);
     }

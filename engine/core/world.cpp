@@ -31,7 +31,8 @@ SceneThing* resolveHandle(const World* world, Handle h) {
 }
 
 World::World(WorldOptions options)
-    : options_(std::move(options)), dataDir_(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir),
+    : options_(std::move(options)),
+      dataDir_(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir),
       random_(options_.seed) {
   log_.setToStderr(options_.logToStderr);
   // Room for a busy scene, so that steady frames never grow these lists.
@@ -156,9 +157,8 @@ GameObject* World::mainCamera() const {
 }
 
 void World::cameraLive(Camera& camera, bool live) {
-  auto at = std::lower_bound(cameras_.begin(), cameras_.end(), &camera, [](const Camera* a, const Camera* b) {
-    return a->creationOrder_ < b->creationOrder_;
-  });
+  auto at = std::lower_bound(cameras_.begin(), cameras_.end(), &camera,
+                             [](const Camera* a, const Camera* b) { return a->creationOrder_ < b->creationOrder_; });
   const bool listed = at != cameras_.end() && *at == &camera;
   if (live && !listed) cameras_.insert(at, &camera);
   if (!live && listed) cameras_.erase(at);
@@ -248,8 +248,9 @@ void World::reportSceneError(Component& c, const char* what, const char* message
   const std::string objectPath = c.object_ ? c.object_->path() : std::string("?");
   log_.error("scene error: " + std::string(c.typeName()) + " on " + objectPath + " (" + what + "): " + message);
   if (events_.on())
-    events_.emit(time_.frame, "scene-error",
-                 {{"component", std::string(c.typeName())}, {"object", objectPath}, {"handler", what}, {"message", message}});
+    events_.emit(
+        time_.frame, "scene-error",
+        {{"component", std::string(c.typeName())}, {"object", objectPath}, {"handler", what}, {"message", message}});
 }
 
 void World::reportProgrammingError(Component& c, const char* what, const std::exception& error) {
@@ -258,7 +259,8 @@ void World::reportProgrammingError(Component& c, const char* what, const std::ex
   char* demangled = abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status);
   const std::string kind = status == 0 && demangled ? demangled : typeid(error).name();
   std::free(demangled);
-  const std::string text = std::string(c.typeName()) + " on " + objectPath + " (" + what + "): " + kind + ": " + error.what();
+  const std::string text =
+      std::string(c.typeName()) + " on " + objectPath + " (" + what + "): " + kind + ": " + error.what();
   if (programmingErrorsStop()) {
     std::fprintf(stderr, "tidefire: programming error in %s\n", text.c_str());
     std::abort();
@@ -266,8 +268,11 @@ void World::reportProgrammingError(Component& c, const char* what, const std::ex
   log_.error("programming error: " + text);
   if (events_.on())
     events_.emit(time_.frame, "programming-error",
-                 {{"component", std::string(c.typeName())}, {"object", objectPath}, {"handler", what},
-                  {"kind", kind}, {"message", error.what()}});
+                 {{"component", std::string(c.typeName())},
+                  {"object", objectPath},
+                  {"handler", what},
+                  {"kind", kind},
+                  {"message", error.what()}});
 }
 
 // ---- Building from descriptions ----
@@ -314,7 +319,8 @@ class BuildResolver : public Resolver {
 
   World& world_;
   std::unordered_map<std::string, GameObject*, PathHash, std::equal_to<>> paths_;
-  mutable std::unordered_map<const GameObject*, std::unordered_map<std::string_view, std::vector<Component*>>> components_;
+  mutable std::unordered_map<const GameObject*, std::unordered_map<std::string_view, std::vector<Component*>>>
+      components_;
 };
 
 }  // namespace
@@ -380,7 +386,9 @@ GameObject& World::clone(const Template& source, Vec3 position, Quat rotation) {
   return o;
 }
 
-GameObject& World::clone(const Template& source, Vec3 position) { return clone(source, position, source.root.rotation); }
+GameObject& World::clone(const Template& source, Vec3 position) {
+  return clone(source, position, source.root.rotation);
+}
 
 // ---- Scenes ----
 
@@ -402,7 +410,8 @@ void World::loadScene(int buildIndex) {
     return;
   }
   pendingScene_ = buildIndex;
-  if (events_.on()) events_.emit(time_.frame, "scene-load", {{"index", buildIndex}, {"scene", scene(buildIndex)->name}});
+  if (events_.on())
+    events_.emit(time_.frame, "scene-load", {{"index", buildIndex}, {"scene", scene(buildIndex)->name}});
 }
 
 bool World::loadScene(std::string_view name) {

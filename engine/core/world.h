@@ -67,10 +67,10 @@ class World {
   const std::vector<GameObject*>& roots() const { return roots_; }
 
   // Removal takes the object and everything beneath it; its components' routines are dropped.
-  void removeNow(GameObject& object);          // gone at once: references read as none
-  void removeAtEndOfFrame(GameObject& object); // gone in step 8 of this frame
-  void removeComponent(Component& component);  // at once
-  void keepAcrossLoads(GameObject& object);    // its root survives scene loads
+  void removeNow(GameObject& object);           // gone at once: references read as none
+  void removeAtEndOfFrame(GameObject& object);  // gone in step 8 of this frame
+  void removeComponent(Component& component);   // at once
+  void keepAcrossLoads(GameObject& object);     // its root survives scene loads
 
   // Templates.
   GameObject& clone(const Template& source, Vec3 position, Quat rotation);

@@ -74,7 +74,8 @@ void loadAssets(World& world, const BuildList& list) {
     if (kind == "templates") {
       for (const fs::path& file : filesIn(folder, {".json"})) {
         auto t = parseTemplateShape(readJsonFile(file.string()), file.string());
-        if (assets.find<Template>(t->name)) throw DataError(file.string(), "/template", "a second template named " + t->name);
+        if (assets.find<Template>(t->name))
+          throw DataError(file.string(), "/template", "a second template named " + t->name);
         assets.add<Template>(t->name, t);
         templates.push_back(t);
       }

@@ -21,7 +21,7 @@ using AssetLoader = std::function<void(Assets& assets, const std::string& path, 
 void registerAssetLoader(std::string kind, std::vector<std::string> extensions, AssetLoader loader);
 
 struct BuildList {
-  std::vector<std::string> scenes;                           // scene files, by build index
+  std::vector<std::string> scenes;                          // scene files, by build index
   std::vector<std::pair<std::string, std::string>> assets;  // kind, folder
 };
 

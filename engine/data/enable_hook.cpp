@@ -4,8 +4,6 @@
 
 namespace tf {
 
-void describeEnableHook(Registry& types) {
-  types.type<EnableHook>("EnableHook").TF_FIELD(actions);
-}
+void describeEnableHook(Registry& types) { types.type<EnableHook>("EnableHook").TF_FIELD(actions); }
 
 }  // namespace tf

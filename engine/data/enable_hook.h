@@ -2,7 +2,8 @@
 // Runs an event hook each time its object becomes active (and the component enabled): what a
 // panel does as it opens, such as reading the leaderboard into its rows.
 //
-//   {"type": "EnableHook", "fields": {"actions": [{"object": "/Online", "component": "Gameinfo", "op": "Getscoreint"}]}}
+//   {"type": "EnableHook", "fields": {"actions": [{"object": "/Online", "component": "Gameinfo", "op":
+//   "Getscoreint"}]}}
 #include "engine/core/component.h"
 #include "engine/data/event_hook.h"
 

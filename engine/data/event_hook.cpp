@@ -41,7 +41,9 @@ bool FieldCodec<HookAction>::read(const Json& v, const Resolver& r, HookAction& 
 }
 
 Json FieldCodec<HookAction>::write(const HookAction& v) {
-  Json j{{"object", FieldCodec<Ref<GameObject>>::write(v.object)}, {"component", v.component}, {"op", v.op ? v.op->name : ""}};
+  Json j{{"object", FieldCodec<Ref<GameObject>>::write(v.object)},
+         {"component", v.component},
+         {"op", v.op ? v.op->name : ""}};
   std::visit(
       [&](const auto& a) {
         if constexpr (!std::is_same_v<std::decay_t<decltype(a)>, std::monostate>) j["arg"] = a;

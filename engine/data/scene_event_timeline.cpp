@@ -26,7 +26,8 @@ Json FieldCodec<TimedAction>::write(const TimedAction& v) {
 
 void SceneEventTimeline::everyFrame() {
   if (!sorted_) {
-    std::stable_sort(events.begin(), events.end(), [](const TimedAction& a, const TimedAction& b) { return a.time < b.time; });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const TimedAction& a, const TimedAction& b) { return a.time < b.time; });
     sorted_ = true;
   }
   elapsed_ += world().time().delta;

@@ -11,7 +11,9 @@ namespace {
 struct Reader {
   const std::string& file;
 
-  [[noreturn]] void fail(const std::string& place, const std::string& what) const { throw DataError(file, place, what); }
+  [[noreturn]] void fail(const std::string& place, const std::string& what) const {
+    throw DataError(file, place, what);
+  }
 
   const Json& member(const Json& obj, const char* key, const std::string& place) const {
     auto it = obj.find(key);
@@ -89,7 +91,8 @@ struct Reader {
     }
     if (auto ch = j.find("children"); ch != j.end()) {
       if (!ch->is_array()) fail(place + "/children", "expected a list of objects");
-      for (size_t i = 0; i < ch->size(); ++i) o.children.push_back(object((*ch)[i], place + "/children/" + std::to_string(i)));
+      for (size_t i = 0; i < ch->size(); ++i)
+        o.children.push_back(object((*ch)[i], place + "/children/" + std::to_string(i)));
     }
     return o;
   }
@@ -173,7 +176,8 @@ std::shared_ptr<SceneDesc> parseScene(const Json& doc, const std::string& fileNa
   scene->name = name.get<std::string>();
   const Json& objects = r.member(doc, "objects", "");
   if (!objects.is_array()) r.fail("/objects", "expected a list of objects");
-  for (size_t i = 0; i < objects.size(); ++i) scene->roots.push_back(r.object(objects[i], "/objects/" + std::to_string(i)));
+  for (size_t i = 0; i < objects.size(); ++i)
+    scene->roots.push_back(r.object(objects[i], "/objects/" + std::to_string(i)));
   std::vector<const ObjectDesc*> roots;
   for (auto& o : scene->roots) roots.push_back(&o);
   DescResolver resolver(roots, assets);

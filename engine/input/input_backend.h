@@ -18,8 +18,9 @@ struct EnumNames<Hand> {
 enum class Key { A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z, Space, Escape, Return };
 template <>
 struct EnumNames<Key> {
-  static constexpr const char* names[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
-                                          "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "Space", "Escape", "Return"};
+  static constexpr const char* names[] = {"A", "B", "C", "D", "E", "F", "G",     "H",      "I",     "J",
+                                          "K", "L", "M", "N", "O", "P", "Q",     "R",      "S",     "T",
+                                          "U", "V", "W", "X", "Y", "Z", "Space", "Escape", "Return"};
 };
 inline constexpr int kKeyCount = static_cast<int>(Key::Return) + 1;
 

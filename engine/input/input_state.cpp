@@ -22,7 +22,8 @@ float InputState::axis(std::string_view name) const {
 void InputState::pulse(World& world, Hand hand, float amplitude, float seconds) {
   backend_->pulse(hand, amplitude, seconds);
   if (const Events& events = world.events(); events.on())
-    events.emit(world.time().frame, "haptic", {{"hand", enumName(hand)}, {"amplitude", amplitude}, {"duration", seconds}});
+    events.emit(world.time().frame, "haptic",
+                {{"hand", enumName(hand)}, {"amplitude", amplitude}, {"duration", seconds}});
 }
 
 void InputState::platformEvents(World& world) {
@@ -38,7 +39,8 @@ void InputState::platformEvents(World& world) {
   if (const Events& events = world.events(); events.on())
     for (Hand hand : {Hand::Left, Hand::Right})
       if (indexTrigger(hand) != before_.indexTrigger[static_cast<int>(hand)])
-        events.emit(world.time().frame, "controller-trigger", {{"hand", enumName(hand)}, {"value", indexTrigger(hand)}});
+        events.emit(world.time().frame, "controller-trigger",
+                    {{"hand", enumName(hand)}, {"value", indexTrigger(hand)}});
 }
 
 }  // namespace tf

@@ -18,7 +18,8 @@ ScriptedInput* scripted(World& world, std::string& error) {
 ScriptAction setTrigger(Hand hand) {
   return [hand](World& world, const Json& v, std::string& error) {
     float value = 0;
-    if (!readJsonFloat(v, value) || value < 0 || value > 1) return error = "expected a trigger value from 0 to 1", false;
+    if (!readJsonFloat(v, value) || value < 0 || value > 1)
+      return error = "expected a trigger value from 0 to 1", false;
     ScriptedInput* script = scripted(world, error);
     if (script) script->state.indexTrigger[static_cast<int>(hand)] = value;
     return script != nullptr;
@@ -37,7 +38,8 @@ ScriptAction setButton(bool RawInput::*button) {
 ScriptAction setMouse(float Vec2::*axis) {
   return [axis](World& world, const Json& v, std::string& error) {
     float value = 0;
-    if (!readJsonFloat(v, value)) return error = v.is_number() ? "expected a number within a float's range" : "expected a number", false;
+    if (!readJsonFloat(v, value))
+      return error = v.is_number() ? "expected a number within a float's range" : "expected a number", false;
     ScriptedInput* script = scripted(world, error);
     if (script) script->state.mouse.*axis = value;
     return script != nullptr;

@@ -33,8 +33,8 @@ std::optional<BoardAccount> BoardAccounts::find(const std::string& server) const
   const auto it = all.find(server);
   if (it == all.end() || !it->is_object()) return std::nullopt;
   const auto id = it->find("id"), name = it->find("name"), token = it->find("token");
-  if (id == it->end() || !id->is_number_unsigned() || name == it->end() || !name->is_string() ||
-      token == it->end() || !token->is_string())
+  if (id == it->end() || !id->is_number_unsigned() || name == it->end() || !name->is_string() || token == it->end() ||
+      !token->is_string())
     return std::nullopt;
   return BoardAccount{id->get<uint64_t>(), name->get<std::string>(), token->get<std::string>()};
 }

@@ -49,8 +49,11 @@ Json exchange(httplib::Client& http, const std::string& url, const char* method,
     return true;
   };
   const httplib::Result r = http.send(req);
-  if (tooLong) throw ServerTrouble("the score server " + url + " answered more than " + std::to_string(kMaxAnswerBytes) + " bytes");
-  if (!r) throw ServerTrouble("the score server " + url + " cannot be reached (" + httplib::to_string(r.error()) + " error)");
+  if (tooLong)
+    throw ServerTrouble("the score server " + url + " answered more than " + std::to_string(kMaxAnswerBytes) +
+                        " bytes");
+  if (!r)
+    throw ServerTrouble("the score server " + url + " cannot be reached (" + httplib::to_string(r.error()) + " error)");
   Json parsed = Json::parse(answer, nullptr, false);
   if (r->status < 200 || r->status > 299) {
     const std::string why = parsed.is_object() && parsed.contains("error") && parsed["error"].is_string()

@@ -40,8 +40,8 @@ struct BoardOnlineSettings {
   // worker thread), or nothing when the run is not recorded.
   std::function<std::function<std::string()>()> replayOfRun;
   std::function<void(const std::string&)> log;  // frame thread; one line
-  bool answerInNextFrame = false;  // headless runs (see online_worker.h)
-  int timeoutSeconds = 5;          // to connect, and for each answer
+  bool answerInNextFrame = false;               // headless runs (see online_worker.h)
+  int timeoutSeconds = 5;                       // to connect, and for each answer
 };
 
 class BoardOnlineBackend : public OnlineBackend {
@@ -72,8 +72,8 @@ class BoardOnlineBackend : public OnlineBackend {
   bool registeredAgain_ = false;           // worker thread only: a lost account was replaced
   std::mutex mutex_;                       // guards the two below
   std::vector<std::pair<uint64_t, std::function<std::string()>>> replays_;  // by ticket
-  std::vector<std::string> lines_;         // log lines for the frame thread
-  OnlineWorker worker_;                    // last: its thread uses the members above
+  std::vector<std::string> lines_;                                          // log lines for the frame thread
+  OnlineWorker worker_;                                                     // last: its thread uses the members above
 };
 
 }  // namespace tf

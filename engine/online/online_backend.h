@@ -16,17 +16,17 @@ enum class OnlineRequestKind { Initialize, LoggedInUser, ReadEntries, WriteEntry
 struct OnlineRequest {
   uint64_t ticket = 0;  // names the request in its answer
   OnlineRequestKind kind = OnlineRequestKind::Initialize;
-  std::string appId;        // Initialize: the application's store identifier
-  std::string leaderboard;  // ReadEntries, WriteEntry
-  int maxEntries = 0;       // ReadEntries: at most this many, from the top, of every user
-  int64_t score = 0;        // WriteEntry
-  bool forceUpdate = false; // WriteEntry: off keeps the better of the stored and the new score
+  std::string appId;         // Initialize: the application's store identifier
+  std::string leaderboard;   // ReadEntries, WriteEntry
+  int maxEntries = 0;        // ReadEntries: at most this many, from the top, of every user
+  int64_t score = 0;         // WriteEntry
+  bool forceUpdate = false;  // WriteEntry: off keeps the better of the stored and the new score
 };
 
 struct OnlineAnswer {
   uint64_t ticket = 0;
   std::optional<std::string> error;
-  bool reported = false;  // the backend has told the log about this failure already
+  bool reported = false;                  // the backend has told the log about this failure already
   OnlineUser user;                        // LoggedInUser
   std::vector<LeaderboardEntry> entries;  // ReadEntries
 };

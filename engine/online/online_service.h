@@ -108,7 +108,7 @@ class OnlineService : public System {
   bool initializeSubmitted_ = false;
   bool ready_ = false;
   uint64_t nextTicket_ = 1;
-  int64_t lastDeliveryFrame_ = -1;  // the frame of the latest step 1
+  int64_t lastDeliveryFrame_ = -1;     // the frame of the latest step 1
   std::deque<Pending> pending_;        // in request order
   std::vector<OnlineAnswer> arrived_;  // this frame's answers, kept for its capacity
 };

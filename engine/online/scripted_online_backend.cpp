@@ -36,7 +36,8 @@ void ScriptedOnlineBackend::submit(const OnlineRequest& request, int64_t firstFr
       break;
     case OnlineRequestKind::WriteEntry: break;
   }
-  if (script_.initError && request.kind != OnlineRequestKind::Initialize) answer.error = "the online service did not start";
+  if (script_.initError && request.kind != OnlineRequestKind::Initialize)
+    answer.error = "the online service did not start";
   if (answer.error) {
     answer.user = {};
     answer.entries.clear();

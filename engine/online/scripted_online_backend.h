@@ -18,12 +18,12 @@ struct ScriptedRead {
 };
 
 struct OnlineScript {
-  int readyAfterFrames = 0;            // delay of the first initialisation; nothing is answered before it
+  int readyAfterFrames = 0;              // delay of the first initialisation; nothing is answered before it
   std::optional<std::string> initError;  // set: every initialisation fails with this text
-  std::optional<OnlineUser> user;      // none: the logged-in user request fails
-  std::vector<ScriptedRead> reads;     // answers to leaderboard reads in turn; the last one repeats;
-                                       // none: every read finds an empty leaderboard
-  int delayFrames = 0;                 // delay of every other answer
+  std::optional<OnlineUser> user;        // none: the logged-in user request fails
+  std::vector<ScriptedRead> reads;       // answers to leaderboard reads in turn; the last one repeats;
+                                         // none: every read finds an empty leaderboard
+  int delayFrames = 0;                   // delay of every other answer
 };
 
 class ScriptedOnlineBackend : public OnlineBackend {

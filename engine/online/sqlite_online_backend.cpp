@@ -55,8 +55,7 @@ class Statement {
     throw DatabaseError(sqlite3_errmsg(db_));
   }
   void run() {
-    while (step()) {
-    }
+    while (step()) {}
   }
   // Ends a run before its last row: until then the statement holds its read transaction open,
   // and another game's writes to the database wait on it.

@@ -43,7 +43,7 @@ class SqliteOnlineBackend : public OnlineBackend {
   static std::string databasePathIn(const std::string& dataDir);
 
  private:
-  class Database;  // worker thread only
+  class Database;                                     // worker thread only
   OnlineAnswer answer(const OnlineRequest& request);  // worker thread
 
   SqliteOnlineSettings settings_;

@@ -15,7 +15,7 @@ class Body : public Component {
  public:
   Vec3 velocity{0, 0, 0};  // units/s, world space; set by code, changed by gravity, drag and strikes
   bool useGravity = true;
-  float drag = 0;          // 1/s: each step scales the velocity by 1 / (1 + drag · step time)
+  float drag = 0;  // 1/s: each step scales the velocity by 1 / (1 + drag · step time)
   bool isKinematic = false;
 
   ~Body() override;

@@ -15,8 +15,7 @@ std::unique_ptr<btConvexShape> makeShape(const Collider& c) {
   // Boxes and hulls get no margin: Bullet's default rounding (0.04 units) would swallow thin
   // volumes and fatten the rest.
   switch (c.shape) {
-    case ColliderShape::Sphere:
-      return std::make_unique<btSphereShape>(std::abs(c.radius));
+    case ColliderShape::Sphere: return std::make_unique<btSphereShape>(std::abs(c.radius));
     case ColliderShape::Box: {
       auto box = std::make_unique<btBoxShape>(toBt(glm::abs(c.size) * 0.5f));
       box->setMargin(0);
@@ -50,8 +49,7 @@ btVector3 shapeScaling(ColliderShape shape, Vec3 lossyScale) {
       const float r = std::max(s.x, s.z);
       return {r, s.y, r};
     }
-    default:
-      return toBt(s);
+    default: return toBt(s);
   }
 }
 

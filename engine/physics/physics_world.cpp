@@ -10,8 +10,8 @@
 
 #include "engine/core/world.h"
 #include "engine/physics/body.h"
-#include "engine/physics/collider.h"
 #include "engine/physics/bullet_shapes.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 
 namespace tf {
@@ -96,10 +96,13 @@ struct PhysicsWorld::Impl {
         : out(out), impl(impl), solidsBlock(solidsBlock) {}
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
       const ColliderId id = impl.idOf(r.m_hitCollisionObject);
-      const btVector3 normal =
-          normalInWorldSpace ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      const btVector3 normal = normalInWorldSpace
+                                   ? r.m_hitNormalLocal
+                                   : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
       // Bullet names it local, but a sweep's hit point is in world space.
-      out.push_back({id, r.m_hitFraction, {toVec(r.m_hitPointLocal) + shift * r.m_hitFraction, glm::normalize(toVec(normal))},
+      out.push_back({id,
+                     r.m_hitFraction,
+                     {toVec(r.m_hitPointLocal) + shift * r.m_hitFraction, glm::normalize(toVec(normal))},
                      solidsBlock && !impl.live(id)->isTrigger});
       return m_closestHitFraction;  // stays 1: the whole motion is searched
     }
@@ -118,7 +121,8 @@ struct PhysicsWorld::Impl {
     }
     btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {
-      const btCollisionObject* other = a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject();
+      const btCollisionObject* other =
+          a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject();
       out.push_back({impl.idOf(other), 0.0f, {}, false});
       return 0;
     }
@@ -181,7 +185,8 @@ struct PhysicsWorld::Impl {
   void link(GameObject& object) {
     int bodySlot = -1;
     for (const auto& c : object.components())
-      if (auto* body = dynamic_cast<const Body*>(c.get()); body && body->slot_ >= 0 && !c->removed()) bodySlot = body->slot_;
+      if (auto* body = dynamic_cast<const Body*>(c.get()); body && body->slot_ >= 0 && !c->removed())
+        bodySlot = body->slot_;
     for (const auto& c : object.components())
       if (auto* collider = dynamic_cast<const Collider*>(c.get()); collider && collider->slot_ >= 0)
         colliders[static_cast<size_t>(collider->slot_)].body = -1;
@@ -362,7 +367,8 @@ void PhysicsWorld::Impl::sweep(const ColliderSlot& mine, const btTransform& from
     if (&s == &mine || !filter.accepts(s.collider)) continue;
     // Another body's collider: met in the motion relative to its own path.
     const bool moving = s.body >= 0 && bodies[static_cast<size_t>(s.body)].body;
-    const Vec3 otherFrom = moving ? bodies[static_cast<size_t>(s.body)].pathFrom : toVec(s.object.getWorldTransform().getOrigin());
+    const Vec3 otherFrom =
+        moving ? bodies[static_cast<size_t>(s.body)].pathFrom : toVec(s.object.getWorldTransform().getOrigin());
     const Vec3 otherMotion = moving ? bodies[static_cast<size_t>(s.body)].pathMotion : Vec3{0, 0, 0};
     const ColliderId id{slot, s.serial};
     const bool blocks = solidsBlock && !s.collider->isTrigger;
@@ -375,7 +381,8 @@ void PhysicsWorld::Impl::sweep(const ColliderSlot& mine, const btTransform& from
       const Vec3 it = otherFrom + otherMotion * *f;
       const Vec3 apart = me - it;
       const float gap = glm::length(apart);
-      const Vec3 n = gap > 0 ? apart / gap : (glm::length(motion - otherMotion) > 0 ? -glm::normalize(motion - otherMotion) : kUp);
+      const Vec3 n =
+          gap > 0 ? apart / gap : (glm::length(motion - otherMotion) > 0 ? -glm::normalize(motion - otherMotion) : kUp);
       hits.push_back({id, *f, {it + n * otherR, n}, blocks});
       continue;
     }
@@ -479,7 +486,8 @@ struct PhysicsWorld::Impl::BodyStep {
     return After::GoesOn;
   }
   btTransform poseAt(Vec3 position, Vec3 offset) const {
-    return btTransform(impl.colliders[static_cast<size_t>(own.slot)].object.getWorldTransform().getBasis(), toBt(position + offset));
+    return btTransform(impl.colliders[static_cast<size_t>(own.slot)].object.getWorldTransform().getBasis(),
+                       toBt(position + offset));
   }
   // Standing still: a volume that came to it, or was switched on around it, still counts.
   void standStill(const Impl::Filter& volumes) {
@@ -496,7 +504,8 @@ struct PhysicsWorld::Impl::BodyStep {
     for (int slide = 0; slide < kMaxSlides && glm::length(motion) >= kMinMove; ++slide) {
       impl.sweep(mine, poseAt(pos, offset), motion, along, stoppedBySolids);
       const auto& hits = impl.hits;
-      const size_t wallAt = static_cast<size_t>(std::find_if(hits.begin(), hits.end(), [](const Impl::SweepHit& h) { return h.blocks; }) - hits.begin());
+      const size_t wallAt = static_cast<size_t>(
+          std::find_if(hits.begin(), hits.end(), [](const Impl::SweepHit& h) { return h.blocks; }) - hits.begin());
       const bool blocked = wallAt < hits.size();
       const Impl::SweepHit wall = blocked ? hits[wallAt] : Impl::SweepHit{};
       const float reach = blocked ? std::max(0.0f, wall.fraction - kSkin / glm::length(motion)) : 1.0f;
@@ -545,7 +554,8 @@ struct PhysicsWorld::Impl::BodyStep {
       impl.world.contactTest(&mine.object, cb);
     }
     std::erase_if(b.touching, [&](ColliderId id) {
-      return !impl.live(id) || std::none_of(impl.hits.begin(), impl.hits.end(), [&](const Impl::SweepHit& h) { return h.collider == id; });
+      return !impl.live(id) || std::none_of(impl.hits.begin(), impl.hits.end(),
+                                            [&](const Impl::SweepHit& h) { return h.collider == id; });
     });
     for (ColliderId id : impl.struck)
       if (impl.live(id) && !Impl::contains(b.touching, id)) b.touching.push_back(id);
@@ -578,7 +588,8 @@ void PhysicsWorld::Impl::stepBody(World& w, BodySlot& b, float h) {
   else
     step.standStill(volumes);
   if (step.after == BodyStep::After::BodyGone) return;
-  if (!step.kinematic && step.after != BodyStep::After::Moved) step.t.setPosition(step.pos);  // a handler's placement wins
+  if (!step.kinematic && step.after != BodyStep::After::Moved)
+    step.t.setPosition(step.pos);  // a handler's placement wins
   b.lastPosition = step.t.position();
   if (live(step.own)) {
     sync(mine);

@@ -45,8 +45,8 @@ inline constexpr float kUnlimited = std::numeric_limits<float>::infinity();
 struct RayHit {
   GameObject* object = nullptr;
   Collider* collider = nullptr;
-  Vec3 point;         // world space
-  Vec3 normal;        // unit surface normal at `point`, facing the ray's origin side
+  Vec3 point;          // world space
+  Vec3 normal;         // unit surface normal at `point`, facing the ray's origin side
   float distance = 0;  // units from the origin to `point`
 };
 

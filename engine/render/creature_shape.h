@@ -39,16 +39,16 @@ struct EnumNames<SwimStyle> {
 // The numbers a creature's mesh is made from; two bodies that compare equal share one mesh.
 struct CreatureBody {
   std::vector<float> profile{0.2f, 0.7f, 1, 0.8f, 0.3f};
-  float width = 1;        // share of the box's width the body takes at its widest
-  float height = 1;       // share of the box's height
-  float tailFin = 0;      // height of the tail fin above and below the spine, share of the box's height
-  bool flatTail = false;  // the tail fin lies flat (flukes) rather than upright
-  float dorsalFin = 0;    // height of the fin on the back, share of the box's height
-  float sideFins = 0;     // how far the side fins reach beyond the body, share of the box's width
-  float eyes = 0;         // eye diameter, share of the box's length; 0 for none
-  int tentacles = 0;      // hanging from the rim of the tail end
+  float width = 1;           // share of the box's width the body takes at its widest
+  float height = 1;          // share of the box's height
+  float tailFin = 0;         // height of the tail fin above and below the spine, share of the box's height
+  bool flatTail = false;     // the tail fin lies flat (flukes) rather than upright
+  float dorsalFin = 0;       // height of the fin on the back, share of the box's height
+  float sideFins = 0;        // how far the side fins reach beyond the body, share of the box's width
+  float eyes = 0;            // eye diameter, share of the box's length; 0 for none
+  int tentacles = 0;         // hanging from the rim of the tail end
   float tentacleLength = 1;  // share of the box's length
-  int legs = 0;           // pairs, reaching down to the floor of the box
+  int legs = 0;              // pairs, reaching down to the floor of the box
 
   bool operator==(const CreatureBody&) const = default;
 };

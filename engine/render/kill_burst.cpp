@@ -13,8 +13,6 @@ void KillBurst::afterEveryFrame() {
   wasShown_ = shown;
 }
 
-void describeKillBurst(Registry& types) {
-  types.type<KillBurst>("KillBurst").TF_FIELD(burst);
-}
+void describeKillBurst(Registry& types) { types.type<KillBurst>("KillBurst").TF_FIELD(burst); }
 
 }  // namespace tf

@@ -18,8 +18,6 @@ void LightWave::afterEveryFrame() {
   wasEmitting_ = emitting;
 }
 
-void describeLightWave(Registry& types) {
-  types.type<LightWave>("LightWave");
-}
+void describeLightWave(Registry& types) { types.type<LightWave>("LightWave"); }
 
 }  // namespace tf

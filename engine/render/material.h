@@ -36,7 +36,9 @@ struct Material {
 };
 
 template <>
-inline std::string assetKindName<Material>() { return "material"; }
+inline std::string assetKindName<Material>() {
+  return "material";
+}
 using MaterialRef = AssetRef<Material>;
 
 }  // namespace tf

@@ -38,7 +38,7 @@ struct WaterSettings {
   // The wave of light, in game time: where and when it started (s; negative: none yet).
   Vec3 waveOrigin{0, 0, 0};
   double waveStart = -1;
-  static constexpr float kWaveSpeed = 1200;   // scene units per second
+  static constexpr float kWaveSpeed = 1200;    // scene units per second
   static constexpr float kWaveSeconds = 2.5f;  // until it has faded
 };
 

@@ -1,9 +1,9 @@
 #include "engine/render/render_types.h"
 
+#include "engine/core/data_error.h"
 #include "engine/core/runner_hooks.h"
 #include "engine/core/world.h"
 #include "engine/data/content.h"
-#include "engine/core/data_error.h"
 #include "engine/data/scene_file.h"
 #include "engine/render/creature_shape.h"
 #include "engine/render/kill_burst.h"

@@ -10,7 +10,7 @@ class Registry;
 
 class SceneWater : public Component {
  public:
-  bool water = true;  // whether the scene is under water at all
+  bool water = true;           // whether the scene is under water at all
   float surfaceHeight = 900;   // scene units
   float floorHeight = -1500;   // scene units
   float absorption = 0.0004f;  // per scene unit of depth

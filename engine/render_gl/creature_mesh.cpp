@@ -7,8 +7,8 @@ namespace tf {
 
 namespace {
 
-constexpr int kRings = 20;    // along the spine
-constexpr int kAround = 14;   // around the body
+constexpr int kRings = 20;   // along the spine
+constexpr int kAround = 14;  // around the body
 constexpr float kPi = glm::pi<float>();
 
 class CreatureBuilder : public MeshBuilder {

@@ -123,7 +123,8 @@ void DesktopControls::handle(const SDL_Event& event) {
       const bool down = event.type == SDL_KEYDOWN;
       const SDL_Keycode key = event.key.keysym.sym;
       bound(key, down, event.key.repeat);
-      if (key == SDLK_RETURN && down && !event.key.repeat && (event.key.keysym.mod & KMOD_ALT)) fullscreenSwitch_ = true;
+      if (key == SDLK_RETURN && down && !event.key.repeat && (event.key.keysym.mod & KMOD_ALT))
+        fullscreenSwitch_ = true;
       if (const int k = keyIndex(key); k >= 0) keys_[static_cast<size_t>(k)].set(down);
       break;
     }
@@ -151,8 +152,7 @@ void DesktopControls::handle(const SDL_Event& event) {
         events_.push_back(HeadsetEvent::FocusAcquired);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

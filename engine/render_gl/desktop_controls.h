@@ -43,15 +43,15 @@ namespace tf {
 
 class DesktopControls {
  public:
-  DesktopControls() { setSettings({}); }  // the default bindings
+  DesktopControls() { setSettings({}); }             // the default bindings
   static constexpr float kDegreesPerPixel = 0.15f;   // head turn per pixel of mouse movement
   static constexpr float kMouseAxisPerPixel = 0.1f;  // mouse axis units per pixel
   static constexpr float kPitchLimit = 85;           // degrees up or down
   static constexpr float kAimDistance = 15;          // scene units ahead of the eye
   static constexpr float kEyeHeight = 1.6f;          // scene units above the tracking space's floor: standing
   static constexpr Vec3 kRightHandOffset{0.2f, -0.25f, 0.35f};  // from the eye, in its axes; the left mirrors it
-  static constexpr float kStickDegreesPerSecond = 150;  // head turn at full tilt of the right stick
-  static constexpr float kStickDeadZone = 0.15f;         // of full tilt: a stick at rest drifts a little
+  static constexpr float kStickDegreesPerSecond = 150;          // head turn at full tilt of the right stick
+  static constexpr float kStickDeadZone = 0.15f;                // of full tilt: a stick at rest drifts a little
 
   // The sensitivity, the inverted look and the bindings; a binding to a name that is no key or
   // mouse button does nothing.
@@ -89,7 +89,7 @@ class DesktopControls {
   static constexpr Binding kMouseBinding = int64_t{1} << 40;
   static constexpr Binding kUnbound = -1;
 
-  void releaseAll();  // a window that loses focus hears no more releases
+  void releaseAll();                                  // a window that loses focus hears no more releases
   void bound(Binding input, bool down, bool repeat);  // the actions bound to `input`
   void turn(float yawDegrees, float pitchDegrees);    // pitch positive down, before inversion
 
@@ -99,9 +99,9 @@ class DesktopControls {
   std::array<Binding, kActionCount> bindings_{};
   std::array<FrameLevel, kActionCount> action_{};  // by Action
   bool fullscreenSwitch_ = false;
-  Vec2 stick_{0, 0};       // the right stick, -1..1 each way, y down
-  Vec2 mouseMoved_{0, 0};  // pixels since the last read, y down
-  float padTrigger_[2] = {0, 0};          // by Hand
+  Vec2 stick_{0, 0};              // the right stick, -1..1 each way, y down
+  Vec2 mouseMoved_{0, 0};         // pixels since the last read, y down
+  float padTrigger_[2] = {0, 0};  // by Hand
   FrameLevel padStart_, padBack_;
   std::array<FrameLevel, kKeyCount> keys_{};
   bool captured_ = true;

@@ -10,8 +10,8 @@ namespace tf {
 
 namespace {
 
-constexpr int kPadding = 4;     // texels around each glyph, so that mipmaps do not bleed
-constexpr int kSolidSize = 8;   // texels of the fully covered patch
+constexpr int kPadding = 4;    // texels around each glyph, so that mipmaps do not bleed
+constexpr int kSolidSize = 8;  // texels of the fully covered patch
 constexpr uint32_t kMissing = '?';
 
 bool hasGlyph(uint32_t c) { return (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c <= 0xff); }
@@ -62,8 +62,7 @@ FontAtlas::FontAtlas(const std::string& fontFile, int pixelsPerEm) {
   // Shelf packing into rows of the tallest glyph; the height is trimmed afterwards.
   std::vector<uint8_t> sheet(static_cast<size_t>(width_) * static_cast<size_t>(width_), 0);
   int x = kPadding, y = kPadding, rowHeight = kSolidSize;
-  for (int r = 0; r < kSolidSize; ++r)
-    std::fill_n(sheet.begin() + (y + r) * width_ + x, kSolidSize, 255);
+  for (int r = 0; r < kSolidSize; ++r) std::fill_n(sheet.begin() + (y + r) * width_ + x, kSolidSize, 255);
   const glm::vec2 solidCentre{static_cast<float>(x) + kSolidSize / 2.0f, static_cast<float>(y) + kSolidSize / 2.0f};
   x += kSolidSize + kPadding;
 
@@ -79,8 +78,7 @@ FontAtlas::FontAtlas(const std::string& fontFile, int pixelsPerEm) {
       rowHeight = 0;
     }
     if (y + h + kPadding > width_) throw std::runtime_error("the glyphs do not fit the font atlas");
-    for (int r = 0; r < h; ++r)
-      std::copy_n(bitmap.buffer + r * bitmap.pitch, w, sheet.begin() + (y + r) * width_ + x);
+    for (int r = 0; r < h; ++r) std::copy_n(bitmap.buffer + r * bitmap.pitch, w, sheet.begin() + (y + r) * width_ + x);
     Glyph& g = glyphs_[c];
     g.advance = static_cast<float>(slot->advance.x) / 64 / em;
     const float left = static_cast<float>(slot->bitmap_left), top = static_cast<float>(slot->bitmap_top);

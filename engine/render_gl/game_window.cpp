@@ -160,7 +160,8 @@ void GameWindow::run(World& world) {
     SDL_GL_SwapWindow(window_);
 
     if (const int rate = world.time().targetFrameRate; rate > 0)
-      std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate)));
+      std::this_thread::sleep_until(
+          now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate)));
   }
 }
 

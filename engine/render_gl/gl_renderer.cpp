@@ -22,8 +22,8 @@ constexpr glm::vec3 kKey{0.78f, 0.84f, 0.88f};
 constexpr glm::vec3 kAmbientUp{0.30f, 0.36f, 0.40f}, kAmbientDown{0.07f, 0.09f, 0.12f};
 constexpr glm::vec3 kRim{0.10f, 0.22f, 0.28f};
 
-constexpr int kCausticSize = 128;       // texels a side of the caustic pattern
-constexpr float kCausticRepeat = 420;   // scene units per repeat of it on the floor
+constexpr int kCausticSize = 128;      // texels a side of the caustic pattern
+constexpr float kCausticRepeat = 420;  // scene units per repeat of it on the floor
 
 const void* byteOffset(GLsizeiptr bytes) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes)); }
 
@@ -34,7 +34,8 @@ std::vector<uint8_t> makePattern() {
   for (int y = 0; y < kPatternSize; ++y)
     for (int x = 0; x < kPatternSize; ++x) {
       const float u = static_cast<float>(x) / kPatternSize, v = static_cast<float>(y) / kPatternSize;
-      const float wave = std::sin(tau * (2 * u + 0.5f * std::sin(tau * v))) + std::sin(tau * (3 * v + 0.3f * std::sin(tau * u)));
+      const float wave =
+          std::sin(tau * (2 * u + 0.5f * std::sin(tau * v))) + std::sin(tau * (3 * v + 0.3f * std::sin(tau * u)));
       const auto level = static_cast<uint8_t>(255 * (0.8f + 0.1f * wave));
       uint8_t* t = &texels[static_cast<size_t>(y * kPatternSize + x) * 4];
       t[0] = t[1] = t[2] = level;
@@ -124,7 +125,8 @@ GlRenderer::GlRenderer() : font_(FontAtlas::defaultFontFile()) {
 }
 
 GlRenderer::~GlRenderer() {
-  const GLuint buffers[] = {meshBuffer_, indexBuffer_, cornerBuffer_, shapeInstances_.buffer, sprites_.buffer, quads_.buffer};
+  const GLuint buffers[] = {meshBuffer_,     indexBuffer_, cornerBuffer_, shapeInstances_.buffer,
+                            sprites_.buffer, quads_.buffer};
   glDeleteBuffers(6, buffers);
   const GLuint arrays[] = {shapeVao_, spriteVao_, quadVao_};
   glDeleteVertexArrays(3, arrays);
@@ -149,7 +151,8 @@ Range append(const MeshData& mesh, std::vector<MeshVertex>& vertices, std::vecto
 
 void GlRenderer::makeMeshes() {
   for (int s = 0; s < kShapeCount; ++s)
-    meshes_[static_cast<size_t>(s)] = append<MeshRange>(makeShapeMesh(static_cast<Shape>(s)), meshVertices_, meshIndices_);
+    meshes_[static_cast<size_t>(s)] =
+        append<MeshRange>(makeShapeMesh(static_cast<Shape>(s)), meshVertices_, meshIndices_);
   GLuint buffers[6];
   glGenBuffers(6, buffers);
   meshBuffer_ = buffers[0];
@@ -262,7 +265,8 @@ void GlRenderer::WaterUniforms::set(const SceneFrame& f) const {
 }
 
 void GlRenderer::makePrograms() {
-  const std::string common = std::string("#version 330 core\n") + (srgbFramebuffer_ ? "" : "#define ENCODE_IN_SHADER\n");
+  const std::string common =
+      std::string("#version 330 core\n") + (srgbFramebuffer_ ? "" : "#define ENCODE_IN_SHADER\n");
   const auto link = [&](const char* name, const std::string& switches, const char* vertex, const char* fragment) {
     return linkProgram(name, (common + switches + vertex).c_str(), (common + switches + fragment).c_str());
   };
@@ -316,7 +320,8 @@ void GlRenderer::upload() {
         CreatureRun* run = runs.empty() ? nullptr : &runs.back();
         if (!run || run->mesh != &range || run->swim != d.body->swim || run->waves != d.body->waves ||
             run->caustics != d.caustics) {
-          runs.push_back({&range, d.body->swim, d.body->waves, d.caustics, static_cast<GLsizeiptr>(creatureScratch_.size()), 0});
+          runs.push_back(
+              {&range, d.body->swim, d.body->waves, d.caustics, static_cast<GLsizeiptr>(creatureScratch_.size()), 0});
           run = &runs.back();
         }
         creatureScratch_.push_back(d.instance);
@@ -335,7 +340,8 @@ void GlRenderer::upload() {
   GLsizeiptr at = 0;
   const auto put = [&](const std::vector<ShapeInstance>& list) {
     const GLsizeiptr start = at;
-    if (!list.empty()) glBufferSubData(GL_ARRAY_BUFFER, at * static_cast<GLsizeiptr>(sizeof(ShapeInstance)), bytesOf(list), list.data());
+    if (!list.empty())
+      glBufferSubData(GL_ARRAY_BUFFER, at * static_cast<GLsizeiptr>(sizeof(ShapeInstance)), bytesOf(list), list.data());
     at += static_cast<GLsizeiptr>(list.size());
     return start;
   };
@@ -479,7 +485,8 @@ void GlRenderer::drawVeils() {
     const auto& starts = variant & kTextured ? veilTexturedStart_ : veilStart_;
     const ShapeProgram& p = useShapes(variant);
     glUniform1f(p.veil, 1);
-    for (size_t s = 0; s < kShapeCount; ++s) drawShapes(static_cast<Shape>(s), starts[s], static_cast<GLsizei>(lists[s].size()));
+    for (size_t s = 0; s < kShapeCount; ++s)
+      drawShapes(static_cast<Shape>(s), starts[s], static_cast<GLsizei>(lists[s].size()));
     glUniform1f(p.veil, 0);
   }
 }

@@ -124,7 +124,8 @@ class GlRenderer {
   GLuint spriteProgram_ = 0, quadProgram_ = 0;
 
   // Where each list of shape instances starts in shapeInstances_ this frame (instances).
-  std::array<GLsizeiptr, kShapeCount> opaqueStart_{}, causticStart_{}, texturedStart_{}, veilStart_{}, veilTexturedStart_{}, outlineStart_{};
+  std::array<GLsizeiptr, kShapeCount> opaqueStart_{}, causticStart_{}, texturedStart_{}, veilStart_{},
+      veilTexturedStart_{}, outlineStart_{};
   GLsizeiptr transparentStart_ = 0;
   EyeView view_;  // of the drawing under way
   glm::mat4 viewProjection_{1};

@@ -8,7 +8,8 @@ namespace tf {
 namespace {
 
 [[noreturn]] void fail(const std::string& what) {
-  throw std::runtime_error("no offscreen OpenGL context: " + what + " (EGL error " + std::to_string(eglGetError()) + ")");
+  throw std::runtime_error("no offscreen OpenGL context: " + what + " (EGL error " + std::to_string(eglGetError()) +
+                           ")");
 }
 
 // The surfaceless display, initialised once for the process: contexts come and go on it, and it
@@ -33,8 +34,9 @@ OffscreenContext::OffscreenContext() : display_(surfacelessDisplay()) {
       !epoxy_has_egl_extension(display_, "EGL_KHR_no_config_context"))
     fail("EGL cannot make a context without a surface");
   if (!eglBindAPI(EGL_OPENGL_API)) fail("EGL has no desktop OpenGL");
-  const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,      3, EGL_CONTEXT_MINOR_VERSION, 3,
-                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  const EGLint attributes[] = {
+      EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
   context_ = eglCreateContext(display_, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
   if (context_ == EGL_NO_CONTEXT) fail("no OpenGL 3.3 core context");
   makeCurrent();

@@ -21,7 +21,8 @@ GLuint renderbuffer(GLenum format, int width, int height, int samples) {
 
 void checkComplete(const char* which) {
   if (const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER); status != GL_FRAMEBUFFER_COMPLETE)
-    throw std::runtime_error(std::string("the ") + which + " framebuffer is incomplete (" + std::to_string(status) + ")");
+    throw std::runtime_error(std::string("the ") + which + " framebuffer is incomplete (" + std::to_string(status) +
+                             ")");
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ class RenderTarget {
   int width() const { return width_; }
   int height() const { return height_; }
 
-  void bind();                   // the draws that follow go into this target
-  void read(FramePixels& out);   // waits for the drawing, resolves it and copies it out
+  void bind();                  // the draws that follow go into this target
+  void read(FramePixels& out);  // waits for the drawing, resolves it and copies it out
 
  private:
   int width_, height_, samples_;

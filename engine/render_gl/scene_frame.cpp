@@ -29,15 +29,13 @@ constexpr int kFaceNormal = 2;  // texts and images lie in their object's x-y pl
 
 glm::vec4 vec4Of(Color c) { return {c.r, c.g, c.b, c.a}; }
 
-float linearChannel(float c) {
-  return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-}
+float linearChannel(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
 
 // The water's look: how bright it is looking down and up, how far the view reaches before
 // everything has faded into it (shares of the far clip).
 constexpr glm::vec2 kWaterShade{0.35f, 1.6f};
 constexpr float kFadeStart = 0.2f, kFadeEnd = 0.95f;
-constexpr float kWaveWidth = 0.15f;  // share of the wave's time it takes to brighten
+constexpr float kWaveWidth = 0.15f;   // share of the wave's time it takes to brighten
 constexpr float kCausticReach = 400;  // scene units above the floor that the caustics light
 
 float srgbChannel(float c) {
@@ -168,13 +166,14 @@ class SceneReader {
 
   void renderer(const Renderer& r, uint32_t order) {
     const glm::mat4 model = glm::scale(worldMatrix(r.object().transform()), r.size);
-    const float thinnest = std::min({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                                     glm::length(glm::vec3(model[2]))});
+    const float thinnest = std::min(
+        {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
     const size_t materials = std::max<size_t>(r.materials.size(), 1);
     for (size_t i = 0; i < materials; ++i) {
       const Look look = lookOf(materialAt(r, i));
       if (look.outlined)
-        out_.outlines[static_cast<size_t>(r.shape)].push_back({model, linearColor(look.outline), {0, 0, 0, thinnest * kOutlineShare}});
+        out_.outlines[static_cast<size_t>(r.shape)].push_back(
+            {model, linearColor(look.outline), {0, 0, 0, thinnest * kOutlineShare}});
       if (!look.surface) continue;
       const ShapeInstance instance{model, linearColor(look.color), {look.offset, 0, 0}};
       if (look.veil) {
@@ -187,8 +186,8 @@ class SceneReader {
         continue;
       }
       out_.pendingShapes.push_back(instance);
-      TransparentDraw draw{TransparentDraw::Kind::Shapes, r.shape, static_cast<uint32_t>(out_.pendingShapes.size() - 1), 1,
-                           look.textured};
+      TransparentDraw draw{TransparentDraw::Kind::Shapes, r.shape, static_cast<uint32_t>(out_.pendingShapes.size() - 1),
+                           1, look.textured};
       addTransparent(model, flatAxis(r.shape, model), 0, false, order, draw);
     }
   }
@@ -199,14 +198,15 @@ class SceneReader {
     const glm::vec3 forward = glm::normalize(glm::vec3(body.forward));
     const glm::mat4 frame{glm::vec4(glm::cross(up, forward), 0), glm::vec4(up, 0), glm::vec4(forward, 0), {0, 0, 0, 1}};
     const glm::mat4 model = glm::scale(worldMatrix(r.object().transform()), r.size) * frame;
-    const float thinnest = std::min({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                                     glm::length(glm::vec3(model[2]))});
+    const float thinnest = std::min(
+        {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
     const glm::vec4 swim{body.phase(), body.amplitude, 0, 0};
     const size_t materials = std::max<size_t>(r.materials.size(), 1);
     for (size_t i = 0; i < materials; ++i) {
       const Look look = lookOf(materialAt(r, i));
       if (look.outlined)
-        out_.creatureOutlines.push_back({&body, {model, linearColor(look.outline), swim + glm::vec4(0, 0, 0, thinnest * kOutlineShare)}});
+        out_.creatureOutlines.push_back(
+            {&body, {model, linearColor(look.outline), swim + glm::vec4(0, 0, 0, thinnest * kOutlineShare)}});
       if (look.surface) out_.creatures.push_back({&body, {model, linearColor(look.color), swim}, nearFloor(model)});
     }
   }
@@ -316,7 +316,8 @@ class SceneReader {
   // A flat thing sorts by its distance from the eye along its normal, so that parallel layers
   // (a panel, the texts and images on it) keep their order from every side, wherever on the
   // layer each one's centre lies; anything else by the view depth of its centre.
-  void addTransparent(const glm::mat4& model, int flat, float lift, bool overlay, uint32_t order, TransparentDraw draw) {
+  void addTransparent(const glm::mat4& model, int flat, float lift, bool overlay, uint32_t order,
+                      TransparentDraw draw) {
     const Vec3 centre(model[3]);
     float depth = (out_.view * glm::vec4(centre, 1)).z;
     if (flat != kNotFlat) {

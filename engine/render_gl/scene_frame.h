@@ -71,17 +71,17 @@ struct CreatureDraw {
 
 // How the water looks this frame: the uniforms of the water in the shaders.
 struct WaterLook {
-  glm::vec2 shade{1, 1};        // the water's brightness looking down, looking up
+  glm::vec2 shade{1, 1};         // the water's brightness looking down, looking up
   glm::vec2 fade{1e30f, 1e30f};  // scene units: the far fade's start and end
   glm::vec4 shafts{0, 0, 0, 0};  // brightness, time (s)
   glm::vec4 wave{0, 0, 0, -1};   // origin, radius (negative: none)
   float waveGlow = 0;
-  glm::vec4 depth{0, 0, 0, 0};   // surface height, floor height, absorption, caustics
+  glm::vec4 depth{0, 0, 0, 0};  // surface height, floor height, absorption, caustics
 };
 
 struct Sprite {
-  Vec3 position;   // world
-  float size;      // scene units across
+  Vec3 position;  // world
+  float size;     // scene units across
   glm::vec4 color;
 };
 
@@ -95,9 +95,9 @@ struct QuadBatch {
 struct TransparentDraw {
   enum class Kind : uint8_t { Shapes, Sprites, Quads };
   Kind kind = Kind::Shapes;
-  Shape shape = Shape::Box;      // Shapes
+  Shape shape = Shape::Box;       // Shapes
   uint32_t first = 0, count = 0;  // Shapes: into transparentShapes; Sprites: into sprites; Quads: the batch
-  bool textured = false;         // Shapes
+  bool textured = false;          // Shapes
 };
 
 struct SceneFrame {
@@ -106,7 +106,7 @@ struct SceneFrame {
   Vec3 eye{0, 0, 0};
   glm::vec4 clearColor{0, 0, 0, 1};
   glm::vec4 fogColor{0, 0, 0, 1};  // linear
-  float fogDensity = 0;  // per scene unit; 0 without fog
+  float fogDensity = 0;            // per scene unit; 0 without fog
   bool underWater = false;
   WaterLook water;
 
@@ -117,7 +117,7 @@ struct SceneFrame {
   std::array<std::vector<ShapeInstance>, kShapeCount> veilsTextured;   // by shape
   std::array<std::vector<ShapeInstance>, kShapeCount> outlines;        // by shape
   std::vector<CreatureDraw> creatures, creatureOutlines;
-  std::vector<ShapeInstance> transparentShapes;                  // in drawing order
+  std::vector<ShapeInstance> transparentShapes;  // in drawing order
   std::vector<Sprite> sprites;
   std::vector<GlyphQuad> quads;
   std::vector<QuadBatch> quadBatches;

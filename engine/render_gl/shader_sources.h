@@ -15,7 +15,7 @@ namespace tf::shaders {
 // uniforms make it the plain fog: one colour, no shafts, no far fade. The fog and the light are
 // worked out per vertex (the big planes are meshed finely enough for it), leaving each pixel
 // little more than a blend.
-#define TF_WATER_GLSL                                                                          \
+#define TF_WATER_GLSL \
   "uniform vec4 uFogColor;\n"  /* linear */                                                    \
   "uniform float uFogDensity;\n"                                                               \
   "uniform vec2 uShade;\n"     /* the water's brightness looking straight down, straight up */ \
@@ -45,15 +45,15 @@ namespace tf::shaders {
 // the way out (and blends in linear light), far cheaper than any shader math on a software
 // rasteriser; elsewhere ENCODE_IN_SHADER does it here, to within half a step of 8 bits, from
 // square roots alone.
-#define TF_ENCODE_GLSL                                                                  \
-  "vec3 encodeSrgb(vec3 c) {\n"                                                         \
-  "#ifdef ENCODE_IN_SHADER\n"                                                           \
-  "  c = clamp(c, 0.0, 1.0);\n"                                                         \
-  "  vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);\n"                                \
+#define TF_ENCODE_GLSL                                                                                     \
+  "vec3 encodeSrgb(vec3 c) {\n"                                                                            \
+  "#ifdef ENCODE_IN_SHADER\n"                                                                              \
+  "  c = clamp(c, 0.0, 1.0);\n"                                                                            \
+  "  vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);\n"                                                   \
   "  return clamp(0.662002687 * s1 + 0.684122060 * s2 - 0.323583601 * s3 - 0.0225411470 * c, 0.0, 1.0);\n" \
-  "#else\n"                                                                             \
-  "  return c;\n"                                                                       \
-  "#endif\n"                                                                            \
+  "#else\n"                                                                                                \
+  "  return c;\n"                                                                                          \
+  "#endif\n"                                                                                               \
   "}\n"
 
 // Creature meshes (creature_mesh.h) lie in their own frame: x to the side, y up, z from tail

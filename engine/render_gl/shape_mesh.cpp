@@ -6,8 +6,8 @@ namespace tf {
 
 namespace {
 
-constexpr int kSegments = 24;  // around the round shapes
-constexpr int kRings = 12;     // from pole to pole of the sphere
+constexpr int kSegments = 24;    // around the round shapes
+constexpr int kRings = 12;       // from pole to pole of the sphere
 constexpr int kPlaneCells = 32;  // a side of the plane
 constexpr float kPi = glm::pi<float>();
 
@@ -40,7 +40,8 @@ class ShapeBuilder : public MeshBuilder {
   void disc(float y, float facing) {
     const uint32_t centre = vertex({0, y, 0}, {0, facing, 0}, {0.5f, 0.5f});
     for (int s = 0; s < kSegments; ++s) {
-      const float a0 = static_cast<float>(s) / kSegments * 2 * kPi, a1 = static_cast<float>(s + 1) / kSegments * 2 * kPi;
+      const float a0 = static_cast<float>(s) / kSegments * 2 * kPi,
+                  a1 = static_cast<float>(s + 1) / kSegments * 2 * kPi;
       const uint32_t p0 = vertex({0.5f * std::cos(a0), y, 0.5f * std::sin(a0)}, {0, facing, 0},
                                  {0.5f + 0.5f * std::cos(a0), 0.5f + 0.5f * std::sin(a0)});
       const uint32_t p1 = vertex({0.5f * std::cos(a1), y, 0.5f * std::sin(a1)}, {0, facing, 0},
@@ -53,7 +54,8 @@ class ShapeBuilder : public MeshBuilder {
     const uint32_t first = static_cast<uint32_t>(mesh().vertices.size());
     for (int j = 0; j <= cells; ++j)
       for (int i = 0; i <= cells; ++i) {
-        const float u = static_cast<float>(i) / static_cast<float>(cells), v = static_cast<float>(j) / static_cast<float>(cells);
+        const float u = static_cast<float>(i) / static_cast<float>(cells),
+                    v = static_cast<float>(j) / static_cast<float>(cells);
         vertex({u - 0.5f, 0, v - 0.5f}, kUp, {u, v});
       }
     const uint32_t row = static_cast<uint32_t>(cells) + 1;
@@ -117,10 +119,13 @@ MeshData makeShapeMesh(Shape shape) {
   ShapeBuilder b;
   switch (shape) {
     case Shape::Sphere:
-      b.revolve(kRings, [](float t) {
-        const float phi = (t - 0.5f) * kPi;
-        return glm::vec4{0.5f * std::cos(phi), 0.5f * std::sin(phi), std::cos(phi), std::sin(phi)};
-      }, 0, 1);
+      b.revolve(
+          kRings,
+          [](float t) {
+            const float phi = (t - 0.5f) * kPi;
+            return glm::vec4{0.5f * std::cos(phi), 0.5f * std::sin(phi), std::cos(phi), std::sin(phi)};
+          },
+          0, 1);
       break;
     case Shape::Box:
       b.face(kRight, kForward, kUp, 0.5f);
@@ -131,25 +136,40 @@ MeshData makeShapeMesh(Shape shape) {
       b.face(-kForward, kRight, kUp, 0.5f);
       break;
     case Shape::Capsule:  // a body of half the height between two half-ellipsoid caps
-      b.revolve(kRings / 2, [](float t) { return capProfile(1 - t, -0.25f, 0.25f, -1); }, 0, 0.25f);
-      b.revolve(1, [](float t) { return glm::vec4{0.5f, -0.25f + 0.5f * t, 1, 0}; }, 0.25f, 0.75f);
-      b.revolve(kRings / 2, [](float t) { return capProfile(t, 0.25f, 0.25f, 1); }, 0.75f, 1);
+      b.revolve(
+          kRings / 2, [](float t) { return capProfile(1 - t, -0.25f, 0.25f, -1); }, 0, 0.25f);
+      b.revolve(
+          1,
+          [](float t) {
+            return glm::vec4{0.5f, -0.25f + 0.5f * t, 1, 0};
+          },
+          0.25f, 0.75f);
+      b.revolve(
+          kRings / 2, [](float t) { return capProfile(t, 0.25f, 0.25f, 1); }, 0.75f, 1);
       break;
     case Shape::Cone:  // the side leans in by 0.5 over a height of 1: its normal is (1, 0.5)
-      b.revolve(1, [](float t) { return glm::vec4{0.5f * (1 - t), t - 0.5f, 1, 0.5f}; }, 0, 1);
+      b.revolve(
+          1,
+          [](float t) {
+            return glm::vec4{0.5f * (1 - t), t - 0.5f, 1, 0.5f};
+          },
+          0, 1);
       b.disc(-0.5f, -1);
       break;
     case Shape::Cylinder:
-      b.revolve(1, [](float t) { return glm::vec4{0.5f, t - 0.5f, 1, 0}; }, 0, 1);
+      b.revolve(
+          1,
+          [](float t) {
+            return glm::vec4{0.5f, t - 0.5f, 1, 0};
+          },
+          0, 1);
       b.disc(0.5f, 1);
       b.disc(-0.5f, -1);
       break;
     case Shape::Plane:  // finely meshed: the light and the fog are worked out per vertex
       b.grid(kPlaneCells);
       break;
-    case Shape::Quad:
-      b.face(-kForward, kRight, kUp, 0);
-      break;
+    case Shape::Quad: b.face(-kForward, kRight, kUp, 0); break;
   }
   return b.take();
 }

@@ -236,7 +236,8 @@ Replay decodeReplay(std::string_view bytes) {
   replay.quick = r.unsignedValue() != 0;
   replay.score = r.signedValue();
   const uint64_t frames = r.unsignedValue();
-  if (frames > kMaxReplayFrames) throw ReplayError("the replay has more than " + std::to_string(kMaxReplayFrames) + " frames");
+  if (frames > kMaxReplayFrames)
+    throw ReplayError("the replay has more than " + std::to_string(kMaxReplayFrames) + " frames");
   // Each frame takes at least one byte per column: a count beyond the body is a lie.
   if (frames * kValues > body.size()) throw ReplayError("the replay ends early");
   std::vector<int64_t> values(frames * kValues);
@@ -260,7 +261,8 @@ Replay decodeReplay(std::string_view bytes) {
     if (count == 0 || count > kMaxEventsPerFrame) throw ReplayError("the replay holds a malformed event list");
     for (uint64_t i = 0; i < count; ++i) {
       const uint64_t e = r.unsignedValue();
-      if (e > static_cast<uint64_t>(HeadsetEvent::FocusLost)) throw ReplayError("the replay holds an unknown headset event");
+      if (e > static_cast<uint64_t>(HeadsetEvent::FocusLost))
+        throw ReplayError("the replay holds an unknown headset event");
       replay.frames[at].headset.events.push_back(static_cast<HeadsetEvent>(e));
     }
   }

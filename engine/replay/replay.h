@@ -28,8 +28,8 @@ struct ReplayFrame {
 struct Replay {
   std::string buildId;  // the build that recorded it; another build may play it differently
   uint64_t seed = 1;
-  bool quick = false;   // --quick: the short matches' energy capacity
-  int64_t score = -1;   // the result of the last match that ended in the run; -1: none ended
+  bool quick = false;  // --quick: the short matches' energy capacity
+  int64_t score = -1;  // the result of the last match that ended in the run; -1: none ended
   std::vector<ReplayFrame> frames;
 };
 
@@ -39,8 +39,8 @@ class ReplayError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-inline constexpr size_t kMaxReplayFrames = 1'000'000;     // about 3.9 h at 72 frames per second
-inline constexpr size_t kMaxReplayFileBytes = 16 << 20;   // far beyond any real run's file
+inline constexpr size_t kMaxReplayFrames = 1'000'000;    // about 3.9 h at 72 frames per second
+inline constexpr size_t kMaxReplayFileBytes = 16 << 20;  // far beyond any real run's file
 
 std::string encodeReplay(const Replay& replay);
 Replay decodeReplay(std::string_view bytes);  // throws ReplayError

@@ -37,6 +37,8 @@ class FedHeadset : public HeadsetBackend {
 }  // namespace
 
 std::unique_ptr<InputBackend> ReplayFeed::makeInputBackend() { return std::make_unique<FedInput>(replay_, frame); }
-std::unique_ptr<HeadsetBackend> ReplayFeed::makeHeadsetBackend() { return std::make_unique<FedHeadset>(replay_, frame); }
+std::unique_ptr<HeadsetBackend> ReplayFeed::makeHeadsetBackend() {
+  return std::make_unique<FedHeadset>(replay_, frame);
+}
 
 }  // namespace tf

@@ -14,9 +14,9 @@ inline constexpr size_t kActionCount = 6;
 struct PlayerSettings {
   static constexpr float kMinSensitivity = 0.1f, kMaxSensitivity = 5;
 
-  float masterVolume = 1;   // 0..1, everything
-  float effectsVolume = 1;  // 0..1, one-shots and clips that play once: shots, hits, kills, clicks
-  float musicVolume = 1;    // 0..1, clips that loop: the music and the ambience beds
+  float masterVolume = 1;      // 0..1, everything
+  float effectsVolume = 1;     // 0..1, one-shots and clips that play once: shots, hits, kills, clicks
+  float musicVolume = 1;       // 0..1, clips that loop: the music and the ambience beds
   float mouseSensitivity = 1;  // × the head's turn per pixel, kMinSensitivity..kMaxSensitivity
   bool invertLook = false;     // mouse (and the right stick) up looks down
   bool fullscreen = false;     // the window fills the screen; F11 and Alt+Enter switch it too

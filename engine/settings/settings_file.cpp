@@ -3,8 +3,8 @@
 #include <SDL2/SDL_keyboard.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -108,7 +108,8 @@ SettingsRead parseSettings(const std::string& text, const std::string& fileName)
     }
     if (name == "board_url") {
       if (!value.empty() && value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
-        return refuse("board_url expects the score server's http:// or https:// address (or nothing), not \"" + value + "\"");
+        return refuse("board_url expects the score server's http:// or https:// address (or nothing), not \"" + value +
+                      "\"");
       read.settings.boardUrl = value;
       known = true;
     }

@@ -53,8 +53,9 @@ void Button::onDisabled() {
 void Button::changed(const char* event) {
   const Events& events = world().events();
   if (!events.on()) return;
-  events.emit(world().time().frame, "pointer-event",
-              {{"object", object().path()}, {"pointer", event}, {"look", enumName(look())}, {"trigger", lookTrigger()}});
+  events.emit(
+      world().time().frame, "pointer-event",
+      {{"object", object().path()}, {"pointer", event}, {"look", enumName(look())}, {"trigger", lookTrigger()}});
 }
 
 void describeButton(Registry& types) {

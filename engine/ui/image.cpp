@@ -4,8 +4,6 @@
 
 namespace tf {
 
-void describeImage(Registry& types) {
-  types.type<Image>("Image").TF_FIELD(type).TF_FIELD(fillAmount);
-}
+void describeImage(Registry& types) { types.type<Image>("Image").TF_FIELD(type).TF_FIELD(fillAmount); }
 
 }  // namespace tf

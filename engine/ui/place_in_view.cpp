@@ -21,8 +21,6 @@ void PlaceInView::onEnabled() {
   object().transform().setPositionAndRotation(eye->transform().position() + toward * distance, lookRotation(toward));
 }
 
-void describePlaceInView(Registry& types) {
-  types.type<PlaceInView>("PlaceInView").TF_FIELD(distance);
-}
+void describePlaceInView(Registry& types) { types.type<PlaceInView>("PlaceInView").TF_FIELD(distance); }
 
 }  // namespace tf

@@ -4,8 +4,6 @@
 
 namespace tf {
 
-void describeText(Registry& types) {
-  types.type<Text>("Text").TF_FIELD(text);
-}
+void describeText(Registry& types) { types.type<Text>("Text").TF_FIELD(text); }
 
 }  // namespace tf

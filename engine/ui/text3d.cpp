@@ -4,8 +4,6 @@
 
 namespace tf {
 
-void describeText3D(Registry& types) {
-  types.type<Text3D>("Text3D").TF_FIELD(text).TF_FIELD(color);
-}
+void describeText3D(Registry& types) { types.type<Text3D>("Text3D").TF_FIELD(text).TF_FIELD(color); }
 
 }  // namespace tf

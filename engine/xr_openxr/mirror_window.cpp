@@ -67,8 +67,10 @@ void MirrorWindow::show(GLuint framebuffer, int width, int height) {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
   // The whole picture, as large as fits, in the middle.
-  const float scale = std::min(static_cast<float>(w) / static_cast<float>(width), static_cast<float>(h) / static_cast<float>(height));
-  const int shownW = static_cast<int>(static_cast<float>(width) * scale), shownH = static_cast<int>(static_cast<float>(height) * scale);
+  const float scale =
+      std::min(static_cast<float>(w) / static_cast<float>(width), static_cast<float>(h) / static_cast<float>(height));
+  const int shownW = static_cast<int>(static_cast<float>(width) * scale),
+            shownH = static_cast<int>(static_cast<float>(height) * scale);
   const int x = (w - shownW) / 2, y = (h - shownH) / 2;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glClearColor(0, 0, 0, 1);

@@ -30,7 +30,8 @@ class MirrorWindow {
  private:
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
-  XrGraphicsBindingOpenGLXlibKHR binding_{XR_TYPE_GRAPHICS_BINDING_OPENGL_XLIB_KHR, nullptr, nullptr, 0, nullptr, 0, nullptr};
+  XrGraphicsBindingOpenGLXlibKHR binding_{
+      XR_TYPE_GRAPHICS_BINDING_OPENGL_XLIB_KHR, nullptr, nullptr, 0, nullptr, 0, nullptr};
 };
 
 }  // namespace tf

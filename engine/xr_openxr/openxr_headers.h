@@ -24,7 +24,8 @@ extern "C" {
 #ifndef XR_EXT_user_presence
 #define XR_EXT_user_presence 1
 #define XR_EXT_USER_PRESENCE_EXTENSION_NAME "XR_EXT_user_presence"
-inline constexpr XrStructureType XR_TYPE_EVENT_DATA_USER_PRESENCE_CHANGED_EXT = static_cast<XrStructureType>(1000470000);
+inline constexpr XrStructureType XR_TYPE_EVENT_DATA_USER_PRESENCE_CHANGED_EXT =
+    static_cast<XrStructureType>(1000470000);
 inline constexpr XrStructureType XR_TYPE_SYSTEM_USER_PRESENCE_PROPERTIES_EXT = static_cast<XrStructureType>(1000470001);
 
 // Told through xrPollEvent whenever the runtime finds the user has put the headset on or taken it off.
@@ -81,7 +82,7 @@ typedef struct XrNegotiateRuntimeRequest {
 } XrNegotiateRuntimeRequest;
 
 typedef XrResult(XRAPI_PTR* PFN_xrNegotiateLoaderRuntimeInterface)(const XrNegotiateLoaderInfo* loaderInfo,
-                                                                    XrNegotiateRuntimeRequest* runtimeRequest);
+                                                                   XrNegotiateRuntimeRequest* runtimeRequest);
 #endif
 
 }  // extern "C"

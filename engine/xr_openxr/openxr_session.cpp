@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -22,12 +22,9 @@ namespace tf {
 namespace {
 
 #define TF_XR_RESULT_NAME(name, value) \
-  case name:                           \
-    return #name;
+  case name: return #name;
 const char* resultName(XrResult result) {
-  switch (result) {
-    XR_LIST_ENUM_XrResult(TF_XR_RESULT_NAME) default : return "an unknown result";
-  }
+  switch (result) { XR_LIST_ENUM_XrResult(TF_XR_RESULT_NAME) default : return "an unknown result"; }
 }
 #undef TF_XR_RESULT_NAME
 
@@ -156,7 +153,8 @@ bool OpenXrSession::openInstance(std::string& error) {
   uint32_t count = 0;
   XrResult result = xrEnumerateInstanceExtensionProperties(nullptr, 0, &count, nullptr);
   if (XR_FAILED(result))
-    return error = std::string("no OpenXR runtime (") + resultName(result) + "): set XR_RUNTIME_JSON to a runtime's manifest",
+    return error = std::string("no OpenXR runtime (") + resultName(result) +
+                   "): set XR_RUNTIME_JSON to a runtime's manifest",
            false;
   std::vector<XrExtensionProperties> extensions(count, {XR_TYPE_EXTENSION_PROPERTIES, nullptr, {}, 0});
   xrEnumerateInstanceExtensionProperties(nullptr, count, &count, extensions.data());
@@ -188,7 +186,8 @@ bool OpenXrSession::openInstance(std::string& error) {
 
   result = xrGetSystem(instance_, &kHeadMounted, &system_);
   if (XR_FAILED(result))
-    return error = "no headset: the OpenXR runtime " + runtimeName_ + " has no head-mounted display (" + resultName(result) + ")",
+    return error = "no headset: the OpenXR runtime " + runtimeName_ + " has no head-mounted display (" +
+                   resultName(result) + ")",
            false;
   XrSystemUserPresencePropertiesEXT presence{XR_TYPE_SYSTEM_USER_PRESENCE_PROPERTIES_EXT, nullptr, XR_FALSE};
   XrSystemProperties systemProperties{XR_TYPE_SYSTEM_PROPERTIES, offered_.userPresence ? &presence : nullptr};
@@ -202,7 +201,8 @@ bool OpenXrSession::openInstance(std::string& error) {
     offered_.foveation = createFoveationProfile_ && destroyFoveationProfile_ && updateSwapchain_;
   }
   if (offered_.refreshRate) {
-    enumerateRefreshRates_ = function<PFN_xrEnumerateDisplayRefreshRatesFB>(instance_, "xrEnumerateDisplayRefreshRatesFB");
+    enumerateRefreshRates_ =
+        function<PFN_xrEnumerateDisplayRefreshRatesFB>(instance_, "xrEnumerateDisplayRefreshRatesFB");
     requestRefreshRate_ = function<PFN_xrRequestDisplayRefreshRateFB>(instance_, "xrRequestDisplayRefreshRateFB");
     offered_.refreshRate = enumerateRefreshRates_ && requestRefreshRate_;
   }
@@ -221,7 +221,13 @@ bool OpenXrSession::openSession(std::string& error) {
   // The context was made for the runtime first found; one found again later must take it too.
   if (context_ && !offered_.egl) return error = "the OpenXR runtime no longer takes the game's EGL context", false;
   XrGraphicsBindingEGLMNDX egl{XR_TYPE_GRAPHICS_BINDING_EGL_MNDX};
-  if (context_) egl = {XR_TYPE_GRAPHICS_BINDING_EGL_MNDX, nullptr, eglGetProcAddress, context_->display(), nullptr, context_->context()};
+  if (context_)
+    egl = {XR_TYPE_GRAPHICS_BINDING_EGL_MNDX,
+           nullptr,
+           eglGetProcAddress,
+           context_->display(),
+           nullptr,
+           context_->context()};
   const void* binding = context_ ? static_cast<const void*>(&egl) : static_cast<const void*>(&window_->binding());
   const XrSessionCreateInfo info{XR_TYPE_SESSION_CREATE_INFO, binding, 0, system_};
   if (const XrResult result = xrCreateSession(instance_, &info, &session_); XR_FAILED(result)) {
@@ -248,7 +254,8 @@ bool OpenXrSession::openSession(std::string& error) {
 
   makeActions();
   makeSwapchains();
-  if (!eyes_[0].color || !eyes_[1].color) return error = "the OpenXR runtime gives no images to draw the eyes into", false;
+  if (!eyes_[0].color || !eyes_[1].color)
+    return error = "the OpenXR runtime gives no images to draw the eyes into", false;
   state_ = XR_SESSION_STATE_UNKNOWN;
   foveationDirty_ = true;
   frameRateApplied_ = -1;
@@ -299,15 +306,19 @@ void OpenXrSession::makeActions() {
     }
     XrPath profilePath = XR_NULL_PATH;
     xrStringToPath(instance_, profile.profile, &profilePath);
-    const XrInteractionProfileSuggestedBinding suggested{XR_TYPE_INTERACTION_PROFILE_SUGGESTED_BINDING, nullptr, profilePath,
-                                                         static_cast<uint32_t>(bindings.size()), bindings.data()};
+    const XrInteractionProfileSuggestedBinding suggested{XR_TYPE_INTERACTION_PROFILE_SUGGESTED_BINDING, nullptr,
+                                                         profilePath, static_cast<uint32_t>(bindings.size()),
+                                                         bindings.data()};
     if (const XrResult r = xrSuggestInteractionProfileBindings(instance_, &suggested); XR_FAILED(r))
       log_.info(std::string("Headset: no bindings for ") + profile.profile + " (" + resultName(r) + ")");
   }
 
   for (size_t hand = 0; hand < 2; ++hand) {
-    const XrActionSpaceCreateInfo info{XR_TYPE_ACTION_SPACE_CREATE_INFO, nullptr, actions_[static_cast<size_t>(GameAction::Aim)],
-                                       handPaths_[hand], {{0, 0, 0, 1}, {0, 0, 0}}};
+    const XrActionSpaceCreateInfo info{XR_TYPE_ACTION_SPACE_CREATE_INFO,
+                                       nullptr,
+                                       actions_[static_cast<size_t>(GameAction::Aim)],
+                                       handPaths_[hand],
+                                       {{0, 0, 0, 1}, {0, 0, 0}}};
     check(xrCreateActionSpace(session_, &info, &aimSpaces_[hand]), "xrCreateActionSpace");
   }
   const XrSessionActionSetsAttachInfo attach{XR_TYPE_SESSION_ACTION_SETS_ATTACH_INFO, nullptr, 1, &actionSet_};
@@ -331,8 +342,8 @@ void OpenXrSession::makeSwapchains() {
   if (!colorFormat_) return;
 
   XrViewConfigurationView views[2]{{XR_TYPE_VIEW_CONFIGURATION_VIEW}, {XR_TYPE_VIEW_CONFIGURATION_VIEW}};
-  if (XR_FAILED(xrEnumerateViewConfigurationViews(instance_, system_, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 2, &count,
-                                                  views)) ||
+  if (XR_FAILED(xrEnumerateViewConfigurationViews(instance_, system_, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 2,
+                                                  &count, views)) ||
       count != 2)
     return;
   const auto images = [](XrSwapchain swapchain) {
@@ -349,16 +360,25 @@ void OpenXrSession::makeSwapchains() {
     eye.width = static_cast<int>(views[e].recommendedImageRectWidth);
     eye.height = static_cast<int>(views[e].recommendedImageRectHeight);
     XrSwapchainCreateInfoFoveationFB foveation{XR_TYPE_SWAPCHAIN_CREATE_INFO_FOVEATION_FB, nullptr, 0};
-    XrSwapchainCreateInfo info{XR_TYPE_SWAPCHAIN_CREATE_INFO, offered_.foveation ? &foveation : nullptr, 0,
-                               XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT | XR_SWAPCHAIN_USAGE_SAMPLED_BIT, colorFormat_, 1,
-                               views[e].recommendedImageRectWidth, views[e].recommendedImageRectHeight, 1, 1, 1};
+    XrSwapchainCreateInfo info{XR_TYPE_SWAPCHAIN_CREATE_INFO,
+                               offered_.foveation ? &foveation : nullptr,
+                               0,
+                               XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT | XR_SWAPCHAIN_USAGE_SAMPLED_BIT,
+                               colorFormat_,
+                               1,
+                               views[e].recommendedImageRectWidth,
+                               views[e].recommendedImageRectHeight,
+                               1,
+                               1,
+                               1};
     if (!check(xrCreateSwapchain(session_, &info, &eye.color), "xrCreateSwapchain")) return;
     eye.colorImages = images(eye.color);
     if (depthFormat_) {
       info.next = nullptr;
       info.usageFlags = XR_SWAPCHAIN_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
       info.format = depthFormat_;
-      if (check(xrCreateSwapchain(session_, &info, &eye.depth), "xrCreateSwapchain")) eye.depthImages = images(eye.depth);
+      if (check(xrCreateSwapchain(session_, &info, &eye.depth), "xrCreateSwapchain"))
+        eye.depthImages = images(eye.depth);
     }
     if (!eye.depth) {
       glGenRenderbuffers(1, &eye.depthBuffer);
@@ -370,7 +390,8 @@ void OpenXrSession::makeSwapchains() {
     for (size_t i = 0; i < eye.framebuffers.size(); ++i) {
       glBindFramebuffer(GL_FRAMEBUFFER, eye.framebuffers[i]);
       glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, eye.colorImages[i], 0);
-      if (eye.depthBuffer) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, eye.depthBuffer);
+      if (eye.depthBuffer)
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, eye.depthBuffer);
     }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -380,7 +401,8 @@ void OpenXrSession::closeSession() {
   if (!session_) return;
   setFocused(false);  // the game freezes while the headset shows nothing of it
   for (Eye& eye : eyes_) {
-    if (!eye.framebuffers.empty()) glDeleteFramebuffers(static_cast<GLsizei>(eye.framebuffers.size()), eye.framebuffers.data());
+    if (!eye.framebuffers.empty())
+      glDeleteFramebuffers(static_cast<GLsizei>(eye.framebuffers.size()), eye.framebuffers.data());
     if (eye.depthBuffer) glDeleteRenderbuffers(1, &eye.depthBuffer);
     if (eye.color) xrDestroySwapchain(eye.color);
     if (eye.depth) xrDestroySwapchain(eye.depth);
@@ -442,8 +464,8 @@ void OpenXrSession::pumpEvents() {
         break;
       case XR_TYPE_EVENT_DATA_DISPLAY_REFRESH_RATE_CHANGED_FB:
         log_.info("Headset: display refresh rate " +
-                  std::to_string(static_cast<int>(
-                      std::lround(reinterpret_cast<const XrEventDataDisplayRefreshRateChangedFB&>(event).toDisplayRefreshRate))) +
+                  std::to_string(static_cast<int>(std::lround(
+                      reinterpret_cast<const XrEventDataDisplayRefreshRateChangedFB&>(event).toDisplayRefreshRate))) +
                   " Hz");
         break;
       default:
@@ -465,8 +487,8 @@ void OpenXrSession::spaceChanged(const XrEventDataReferenceSpaceChangePending& c
   const Vec3 offsetPosition = toGame(appSpaceOffset_.position);
   const Quat offsetRotation = toGame(appSpaceOffset_.orientation);
   const Quat toOffset = glm::inverse(offsetRotation);
-  const Vec3 movedPosition = toGame(change.poseInPreviousSpace.position) +
-                             toGame(change.poseInPreviousSpace.orientation) * offsetPosition;
+  const Vec3 movedPosition =
+      toGame(change.poseInPreviousSpace.position) + toGame(change.poseInPreviousSpace.orientation) * offsetPosition;
   const Quat movedRotation = toGame(change.poseInPreviousSpace.orientation) * offsetRotation;
   SpaceMove move{toOffset * (movedPosition - offsetPosition), toOffset * movedRotation};
   if (spaceChange_) {  // one not yet reached: this one is told in the space after it
@@ -549,11 +571,10 @@ void OpenXrSession::applyFoveation() {
     foveationMissingTold_ = foveationMissingTold_ || foveationLevel_ != FoveationLevel::Off;
     return;
   }
-  XrFoveationLevelProfileCreateInfoFB level{XR_TYPE_FOVEATION_LEVEL_PROFILE_CREATE_INFO_FB, nullptr,
-                                            foveationLevelOf(foveationLevel_),
-                                            foveationLevel_ == FoveationLevel::HighTop ? kHighTopOffset : 0,
-                                            dynamicFoveation_ ? XR_FOVEATION_DYNAMIC_LEVEL_ENABLED_FB
-                                                              : XR_FOVEATION_DYNAMIC_DISABLED_FB};
+  XrFoveationLevelProfileCreateInfoFB level{
+      XR_TYPE_FOVEATION_LEVEL_PROFILE_CREATE_INFO_FB, nullptr, foveationLevelOf(foveationLevel_),
+      foveationLevel_ == FoveationLevel::HighTop ? kHighTopOffset : 0,
+      dynamicFoveation_ ? XR_FOVEATION_DYNAMIC_LEVEL_ENABLED_FB : XR_FOVEATION_DYNAMIC_DISABLED_FB};
   XrFoveationProfileCreateInfoFB info{XR_TYPE_FOVEATION_PROFILE_CREATE_INFO_FB, &level};
   XrFoveationProfileFB profile = XR_NULL_HANDLE;
   if (!check(createFoveationProfile_(session_, &info, &profile), "xrCreateFoveationProfileFB")) return;
@@ -595,7 +616,8 @@ void OpenXrSession::readInput(RawInput& now) {
       now.indexTrigger[hand] = std::clamp(value.currentState, 0.0f, 1.0f);
   }
   const auto held = [&](GameAction action) {
-    const XrActionStateGetInfo get{XR_TYPE_ACTION_STATE_GET_INFO, nullptr, actions_[static_cast<size_t>(action)], XR_NULL_PATH};
+    const XrActionStateGetInfo get{XR_TYPE_ACTION_STATE_GET_INFO, nullptr, actions_[static_cast<size_t>(action)],
+                                   XR_NULL_PATH};
     XrActionStateBoolean value{XR_TYPE_ACTION_STATE_BOOLEAN};
     return XR_SUCCEEDED(xrGetActionStateBoolean(session_, &get, &value)) && value.isActive && value.currentState;
   };
@@ -619,8 +641,9 @@ TrackedPose OpenXrSession::locate(XrSpace space, const TrackedPose& before) cons
   out.tracked = false;
   XrSpaceLocation location{XR_TYPE_SPACE_LOCATION};
   if (!space || XR_FAILED(xrLocateSpace(space, appSpace_, displayTime_, &location))) return out;
-  constexpr XrSpaceLocationFlags kTracked = XR_SPACE_LOCATION_POSITION_VALID_BIT | XR_SPACE_LOCATION_ORIENTATION_VALID_BIT |
-                                            XR_SPACE_LOCATION_POSITION_TRACKED_BIT | XR_SPACE_LOCATION_ORIENTATION_TRACKED_BIT;
+  constexpr XrSpaceLocationFlags kTracked =
+      XR_SPACE_LOCATION_POSITION_VALID_BIT | XR_SPACE_LOCATION_ORIENTATION_VALID_BIT |
+      XR_SPACE_LOCATION_POSITION_TRACKED_BIT | XR_SPACE_LOCATION_ORIENTATION_TRACKED_BIT;
   if ((location.locationFlags & kTracked) != kTracked) return out;
   return {true, toGame(location.pose.position), toGame(location.pose.orientation)};
 }
@@ -675,9 +698,9 @@ void OpenXrSession::drawEye(World& world, int index) {
   eyeView.eye = position;
   eyeView.view = glm::inverse(glm::translate(glm::mat4(1), position) * glm::mat4_cast(rotation));
   // The eye's own, asymmetric field of view; mirroring z leaves left, right, up and down as they are.
-  eyeView.projection = glm::frustumLH_NO(nearClip * std::tan(view.fov.angleLeft), nearClip * std::tan(view.fov.angleRight),
-                                         nearClip * std::tan(view.fov.angleDown), nearClip * std::tan(view.fov.angleUp),
-                                         nearClip, farClip);
+  eyeView.projection = glm::frustumLH_NO(
+      nearClip * std::tan(view.fov.angleLeft), nearClip * std::tan(view.fov.angleRight),
+      nearClip * std::tan(view.fov.angleDown), nearClip * std::tan(view.fov.angleUp), nearClip, farClip);
   renderer_->drawView(eyeView, eye.width, eye.height);
 
   const XrSwapchainImageReleaseInfo release{XR_TYPE_SWAPCHAIN_IMAGE_RELEASE_INFO};
@@ -687,8 +710,11 @@ void OpenXrSession::drawEye(World& world, int index) {
   const XrRect2Di rect{{0, 0}, {eye.width, eye.height}};
   XrCompositionLayerDepthInfoKHR& depthInfo = depthInfos_[static_cast<size_t>(index)];
   depthInfo = {XR_TYPE_COMPOSITION_LAYER_DEPTH_INFO_KHR, nullptr, {eye.depth, rect, 0}, 0, 1, nearClip, farClip};
-  projectionViews_[static_cast<size_t>(index)] = {XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW, eye.depth ? &depthInfo : nullptr,
-                                                  view.pose, view.fov, {eye.color, rect, 0}};
+  projectionViews_[static_cast<size_t>(index)] = {XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW,
+                                                  eye.depth ? &depthInfo : nullptr,
+                                                  view.pose,
+                                                  view.fov,
+                                                  {eye.color, rect, 0}};
 }
 
 void OpenXrSession::submit(World& world, const XrFrameState& frame) {
@@ -717,8 +743,8 @@ void OpenXrSession::submit(World& world, const XrFrameState& frame) {
     }
   }
   if (!session_) return;  // lost while drawing
-  const XrFrameEndInfo end{XR_TYPE_FRAME_END_INFO, nullptr, frame.predictedDisplayTime, XR_ENVIRONMENT_BLEND_MODE_OPAQUE,
-                           layerCount, layers};
+  const XrFrameEndInfo end{XR_TYPE_FRAME_END_INFO,           nullptr,    frame.predictedDisplayTime,
+                           XR_ENVIRONMENT_BLEND_MODE_OPAQUE, layerCount, layers};
   check(xrEndFrame(session_, &end), "xrEndFrame");
 }
 
@@ -749,7 +775,8 @@ void OpenXrSession::run(World& world, const std::function<void(World&, double)>&
     float dt = real;
     if (paced) {
       displayTime_ = frame.predictedDisplayTime;
-      dt = static_cast<float>(lastDisplayTime_ ? displayTime_ - lastDisplayTime_ : frame.predictedDisplayPeriod) * 1e-9f;
+      dt =
+          static_cast<float>(lastDisplayTime_ ? displayTime_ - lastDisplayTime_ : frame.predictedDisplayPeriod) * 1e-9f;
       lastDisplayTime_ = displayTime_;
     } else {
       // Nothing to show (the session not running, the runtime away): look again shortly.
@@ -768,7 +795,8 @@ void OpenXrSession::leave() {
   if (!session_ || !running_ || state_ == XR_SESSION_STATE_EXITING) return;
   if (!check(xrRequestExitSession(session_), "xrRequestExitSession")) return;
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<float>(kExitWait));
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<float>(kExitWait));
   while (session_ && state_ != XR_SESSION_STATE_EXITING) {
     if (state_ == XR_SESSION_STATE_STOPPING && running_) {
       running_ = false;

@@ -46,8 +46,8 @@
 #include "engine/render_gl/gl_renderer.h"
 #include "engine/render_gl/offscreen_context.h"
 #include "engine/xr/headset_backend.h"
-#include "engine/xr_openxr/openxr_bindings.h"
 #include "engine/xr_openxr/mirror_window.h"
+#include "engine/xr_openxr/openxr_bindings.h"
 #include "engine/xr_openxr/openxr_headers.h"
 
 namespace tf {

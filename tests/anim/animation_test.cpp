@@ -31,15 +31,22 @@ TEST(Animation, PlayRequestStartsAClipStopsTheOthersAndNeverRewindsARunningOne) 
   };
   const Case cases[] = {
       {"a request every frame leaves the clip running",
-       {{"SphereLines", 10, "SphereLines", 10 * kFrame}, {"SphereLines", 1, "SphereLines", 11 * kFrame}, {"SphereLines", 1, "SphereLines", 12 * kFrame}}},
+       {{"SphereLines", 10, "SphereLines", 10 * kFrame},
+        {"SphereLines", 1, "SphereLines", 11 * kFrame},
+        {"SphereLines", 1, "SphereLines", 12 * kFrame}}},
       {"another clip stops the first and starts from its beginning",
-       {{"SphereLines", 30, "SphereLines", 30 * kFrame}, {"SphereScale", 1, "SphereScale", kFrame}, {"", 0, "SphereScale", kFrame}}},
+       {{"SphereLines", 30, "SphereLines", 30 * kFrame},
+        {"SphereScale", 1, "SphereScale", kFrame},
+        {"", 0, "SphereScale", kFrame}}},
       {"returning to a stopped clip starts it over",
-       {{"SphereLines", 30, "SphereLines", 30 * kFrame}, {"SphereScale", 5, "SphereScale", 5 * kFrame}, {"SphereLines", 1, "SphereLines", kFrame}}},
+       {{"SphereLines", 30, "SphereLines", 30 * kFrame},
+        {"SphereScale", 5, "SphereScale", 5 * kFrame},
+        {"SphereLines", 1, "SphereLines", kFrame}}},
       {"a once clip stops at its end and rewinds", {{"SphereScale", 71, "SphereScale", 71 * kFrame}, {"", 1, "", 0}}},
       {"a loop clip starts over", {{"SphereLines", 150, "SphereLines", 150 * kFrame - 2}}},
       {"a hold clip stays at its end, playing", {{"Open", 100, "Open", 1}, {"Open", 1, "Open", 1}}},
-      {"a once clip that ended plays again on request", {{"SphereScale", 80, "", 0}, {"SphereScale", 1, "SphereScale", kFrame}}},
+      {"a once clip that ended plays again on request",
+       {{"SphereScale", 80, "", 0}, {"SphereScale", 1, "SphereScale", kFrame}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,7 +136,8 @@ TEST(Animation, ColourKeysGoToTheColourWriter) {
 TEST(Animation, StartsAndCrossFadesAreEventsAndUnknownClipsSceneErrors) {
   Player p;
   std::vector<std::string> seen;
-  p.world->events().setListener([&](int64_t, const char* kind, const Json& f) { seen.push_back(kind + (" " + f.dump())); });
+  p.world->events().setListener(
+      [&](int64_t, const char* kind, const Json& f) { seen.push_back(kind + (" " + f.dump())); });
   p.anim.play("SphereLines");
   p.anim.play("SphereLines");  // already playing: not a start
   p.anim.crossFade("Open", 0.3f);

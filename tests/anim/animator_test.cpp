@@ -45,7 +45,8 @@ TEST(Animator, TriggersMoveTheLayerAlongItsTransitions) {
       {"a trigger no transition from here takes is dropped, not kept for later",
        {{{"Pressed"}, "Normal"}, {{"Highlighted"}, "Highlighted"}, {{}, "Highlighted"}}},
       {"a trigger nobody uses changes nothing", {{{"Disabled"}, "Normal"}}},
-      {"one transition per frame: the first listed that fits", {{{"Pressed", "Highlighted"}, "Highlighted"}, {{}, "Highlighted"}}},
+      {"one transition per frame: the first listed that fits",
+       {{{"Pressed", "Highlighted"}, "Highlighted"}, {{}, "Highlighted"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -84,7 +85,8 @@ TEST(Animator, RestartStatePlaysTheFirstLayerThatHasItFromItsBeginning) {
         {"name": "Late", "states": [{"name": "GettingText_Anim", "clip": "Pop"}]}]}}]}]})");
   Animator& a = w.world->find("GettingText")->require<Animator>();
   std::vector<std::string> seen;
-  w.world->events().setListener([&](int64_t, const char* kind, const Json& f) { seen.push_back(kind + (" " + f.dump())); });
+  w.world->events().setListener(
+      [&](int64_t, const char* kind, const Json& f) { seen.push_back(kind + (" " + f.dump())); });
 
   a.restartState("GettingText_Anim");
   testing::run(*w.world, 30);
@@ -99,8 +101,9 @@ TEST(Animator, RestartStatePlaysTheFirstLayerThatHasItFromItsBeginning) {
 
   EXPECT_THROW(a.restartState("KillText_Anim"), SceneError);
   EXPECT_THROW(a.currentState(3), SceneError);
-  EXPECT_EQ(seen, (std::vector<std::string>{R"(animator-restart {"layer":1,"object":"/GettingText","state":"GettingText_Anim"})",
-                                            R"(animator-restart {"layer":1,"object":"/GettingText","state":"GettingText_Anim"})"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      R"(animator-restart {"layer":1,"object":"/GettingText","state":"GettingText_Anim"})",
+                      R"(animator-restart {"layer":1,"object":"/GettingText","state":"GettingText_Anim"})"}));
 }
 
 TEST(Animator, SceneDataRefusesLayersThatDoNotHoldTogether) {
@@ -113,16 +116,20 @@ TEST(Animator, SceneDataRefusesLayersThatDoNotHoldTogether) {
       {R"({"states": [{"name": "A"}, {"name": "A"}]})", "states[1]: a second state named A"},
       {R"({"states": [{"name": "A", "clip": "Nowhere"}]})", "states[0]: clip: no animation clip named Nowhere"},
       {R"({"states": [{"name": "A"}], "default": "B"})", "default: no state named B"},
-      {R"({"states": [{"name": "A"}], "transitions": [{"trigger": "Go", "to": "B"}]})", "transitions[0]: to: no state named B"},
+      {R"({"states": [{"name": "A"}], "transitions": [{"trigger": "Go", "to": "B"}]})",
+       "transitions[0]: to: no state named B"},
       {R"({"states": [{"name": "A"}], "transitions": [{"to": "A"}]})", "transitions[0]: trigger: expected a name"},
-      {R"({"states": [{"name": "A"}], "transitions": [{"trigger": "Go", "to": "A", "fade": -1}]})", "transitions[0]: fade: expected a length of 0 s or more"},
+      {R"({"states": [{"name": "A"}], "transitions": [{"trigger": "Go", "to": "A", "fade": -1}]})",
+       "transitions[0]: fade: expected a length of 0 s or more"},
       {R"({"states": [{"name": "A", "loop": true}]})", "states[0]: unknown entry \"loop\""},
   };
   registerAnimTypes();
   for (const Case& c : cases) {
     AnimWorld w;
-    const std::string scene = std::string(R"({"scene": "S", "objects": [{"name": "O", "components": [{"type": "Animator", "fields": {"layers": [)") +
-                              c.layer + "]}}]}]}";
+    const std::string scene =
+        std::string(
+            R"({"scene": "S", "objects": [{"name": "O", "components": [{"type": "Animator", "fields": {"layers": [)") +
+        c.layer + "]}}]}]}";
     try {
       testing::openScene(*w.world, scene);
       ADD_FAILURE() << "accepted " << c.layer;

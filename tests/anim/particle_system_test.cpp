@@ -10,7 +10,8 @@ namespace {
 
 using testing::kFrame;
 
-ParticleSystem& addSystem(GameObject& o, float rate, int burst, float lifetime, int max = 100, bool playOnAwake = true) {
+ParticleSystem& addSystem(GameObject& o, float rate, int burst, float lifetime, int max = 100,
+                          bool playOnAwake = true) {
   return o.add<ParticleSystem>([&](ParticleSystem& p) {
     p.emissionRate = rate;
     p.burst = burst;
@@ -55,7 +56,8 @@ TEST(ParticleSystem, StartAndStopReachTheSystemsBeneathAndParticlesLiveOut) {
                                &addSystem(embers, 72, 0, 1, 100, false)};
   ParticleSystem& other = addSystem(apart, 72, 0, 1, 100, false);
   std::vector<std::string> seen;
-  w.world->events().setListener([&](int64_t, const char* kind, const Json& f) { seen.push_back(kind + (" " + f.dump())); });
+  w.world->events().setListener(
+      [&](int64_t, const char* kind, const Json& f) { seen.push_back(kind + (" " + f.dump())); });
 
   systems[0]->play();
   testing::run(*w.world, 36);
@@ -77,7 +79,8 @@ TEST(ParticleSystem, StartAndStopReachTheSystemsBeneathAndParticlesLiveOut) {
   EXPECT_EQ(systems[1]->liveCount(), 0);
   EXPECT_EQ(systems[2]->liveCount(), 0);
   EXPECT_EQ(systems[0]->liveCount(), 72);
-  EXPECT_EQ(seen, (std::vector<std::string>{R"(particles-start {"object":"/Burst"})", R"(particles-stop {"object":"/Burst/Sparks"})"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{R"(particles-start {"object":"/Burst"})",
+                                            R"(particles-stop {"object":"/Burst/Sparks"})"}));
 }
 
 TEST(ParticleSystem, ParticlesMoveAtStartSpeedAndStandStillWithGameTime) {

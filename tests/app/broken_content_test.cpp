@@ -61,7 +61,8 @@ TEST(BrokenContent, EveryModeNamesTheFileInOneLineAndExitsWith2) {
        [](const fs::path& c) { fs::remove_all(c / "clips"); }, "/clips: expected an asset folder"},
       {"headless, a number beyond a double in a material", "--headless " + data,
        [](const fs::path& c) {
-         std::ofstream(c / "materials/Broken.json") << R"({"material": "Broken", "colors": {"_Color": [1, 1e400, 0, 1]}})";
+         std::ofstream(c / "materials/Broken.json")
+             << R"({"material": "Broken", "colors": {"_Color": [1, 1e400, 0, 1]}})";
        },
        "/materials/Broken.json: /colors/_Color/1: expected a number within a double's range, not 1e400"},
       {"window, an animation nested too deep", "--window " + data,
@@ -79,12 +80,13 @@ TEST(BrokenContent, EveryModeNamesTheFileInOneLineAndExitsWith2) {
     c.breakIt(game.content());
     std::string args = c.args;
     for (const auto& [word, path] : {std::pair{"CONTENT", game.content()}, std::pair{"ROOT", game.root.path()}})
-      for (size_t at; (at = args.find(word)) != std::string::npos;) args.replace(at, std::string(word).size(), path.string());
+      for (size_t at; (at = args.find(word)) != std::string::npos;)
+        args.replace(at, std::string(word).size(), path.string());
     const Installed::Answer answer = game.run(args);
     EXPECT_EQ(answer.status, 2);
     EXPECT_EQ(answer.out, "");
-    const std::string prefix = std::string(c.args.rfind("run", 0) == 0 ? "tidefire run: " : "tidefire: ") +
-                               game.content().string();
+    const std::string prefix =
+        std::string(c.args.rfind("run", 0) == 0 ? "tidefire run: " : "tidefire: ") + game.content().string();
     EXPECT_EQ(answer.err.rfind(prefix, 0), 0u) << answer.err;
     EXPECT_NE(answer.err.find(c.says), std::string::npos) << answer.err;
     EXPECT_EQ(std::count(answer.err.begin(), answer.err.end(), '\n'), 1) << answer.err;

@@ -39,7 +39,8 @@ class CommandLineCases : public ::testing::TestWithParam<LineCase> {};
 TEST_P(CommandLineCases, ParseAsAPlayerExpects) {
   const LineCase& c = GetParam();
   CommandLine line;
-  const std::string error = parseCommandLine(c.args, [&] { return c.display; }, line, [&] { return c.headset; });
+  const std::string error = parseCommandLine(
+      c.args, [&] { return c.display; }, line, [&] { return c.headset; });
   if (!c.error.empty()) {
     EXPECT_NE(error.find(c.error), std::string::npos) << "error: " << error;
     return;
@@ -56,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CommandLineCases,
     ::testing::Values(
         // Without a mode: the window where there is a display, headless (saying so) where not.
-        LineCase{{}, true, "", PlayMode::Window, "", 0},
-        LineCase{{}, false, "", PlayMode::Headless, kNoDisplay, 1},
+        LineCase{{}, true, "", PlayMode::Window, "", 0}, LineCase{{}, false, "", PlayMode::Headless, kNoDisplay, 1},
         // A headset comes first wherever a runtime has one; --xr asks for it.
         LineCase{{}, true, "", PlayMode::Headset, "", 0, true},
         LineCase{{"--quick"}, false, "", PlayMode::Headset, "", 0, true},
@@ -87,8 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{"--matches", "0"}, true, "--matches expects a whole number from 1 to 1000"},
         LineCase{{"--matches", "two"}, true, "--matches expects a whole number from 1 to 1000"},
         LineCase{{"--seed", "-1"}, true, "--seed expects a whole number"},
-        LineCase{{"--matches"}, true, "--matches expects N"},
-        LineCase{{"--quick=yes"}, true, "--quick takes no value"},
+        LineCase{{"--matches"}, true, "--matches expects N"}, LineCase{{"--quick=yes"}, true, "--quick takes no value"},
         LineCase{{"--screenshot", "a.png", "--at", "soon"}, true, "--at expects seconds of game time"},
         LineCase{{"--screenshot", "a.png", "--size", "8x8"}, true, "--size expects WxH"}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::to_string(info.index); });
@@ -96,11 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, HelpAndVersionStopBeforeAnythingElse) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"-h"}, {"--help"}, {"--at", "3", "--help"}}) {
     CommandLine line;
-    EXPECT_EQ(parseCommandLine(args, [] { return true; }, line), "");
+    EXPECT_EQ(parseCommandLine(
+                  args, [] { return true; }, line),
+              "");
     EXPECT_TRUE(line.help);
   }
   CommandLine line;
-  EXPECT_EQ(parseCommandLine({"--version"}, [] { return true; }, line), "");
+  EXPECT_EQ(parseCommandLine(
+                {"--version"}, [] { return true; }, line),
+            "");
   EXPECT_TRUE(line.version);
   EXPECT_EQ(versionText().rfind("tidefire ", 0), 0u) << versionText();
   EXPECT_NE(versionText().find("(build "), std::string::npos) << versionText();
@@ -119,7 +122,8 @@ TEST(CommandLine, UsageDescribesEveryOptionAndCommand) {
 TEST(CommandLine, TheDisplayIsAskedOnlyWithoutAMode) {
   int asked = 0;
   CommandLine line;
-  parseCommandLine({"--headless"}, [&] { return ++asked, true; }, line);
+  parseCommandLine(
+      {"--headless"}, [&] { return ++asked, true; }, line);
   EXPECT_EQ(asked, 0);
 }
 
@@ -134,9 +138,21 @@ TEST(CommandLine, FileOptionsAreCheckedBeforeTheRun) {
     GameOptions options;
     std::string error;  // a part of the expected error; empty: accepted
   };
-  auto screenshot = [](std::string path) { GameOptions o; o.screenshot = std::move(path); return o; };
-  auto audio = [](std::string path) { GameOptions o; o.audioOut = std::move(path); return o; };
-  auto data = [](std::string path) { GameOptions o; o.dataDir = std::move(path); return o; };
+  auto screenshot = [](std::string path) {
+    GameOptions o;
+    o.screenshot = std::move(path);
+    return o;
+  };
+  auto audio = [](std::string path) {
+    GameOptions o;
+    o.audioOut = std::move(path);
+    return o;
+  };
+  auto data = [](std::string path) {
+    GameOptions o;
+    o.dataDir = std::move(path);
+    return o;
+  };
   const FileCase cases[] = {
       {screenshot(d + "/menu.png"), ""},
       {screenshot(d + "/menu.jpg"), "the picture is written as PNG"},
@@ -234,7 +250,8 @@ TEST(CommandLine, TheWindowGameKeepsTheTerminalForItsOwnLines) {
     setenv("DISPLAY", server.display().c_str(), 1);
     freopen((dir / "out").c_str(), "w", stdout);
     freopen((dir / "err").c_str(), "w", stderr);
-    execl(TIDEFIRE_EXECUTABLE, "tidefire", "--quick", "--data-dir", (dir / "data").c_str(), static_cast<char*>(nullptr));
+    execl(TIDEFIRE_EXECUTABLE, "tidefire", "--quick", "--data-dir", (dir / "data").c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   ASSERT_GT(game, 0);

@@ -18,7 +18,8 @@ namespace tf {
 namespace {
 
 TEST(MainJob, QuickMatchesKeepTheirResultAcrossRuns) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tidefire-main-job-test-" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tidefire-main-job-test-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   GameOptions options;
   options.quick = true;
@@ -135,7 +136,8 @@ TEST(MainJob, TheDeveloperLogGoesToTheDataFolderUnlessVerbose) {
   }
   std::ifstream file(dir / GameLog::kFileName);
   std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) lines.push_back(line.rfind("---- tidefire ", 0) == 0 ? "----" : line);
+  for (std::string line; std::getline(file, line);)
+    lines.push_back(line.rfind("---- tidefire ", 0) == 0 ? "----" : line);
   EXPECT_EQ(lines, (std::vector<std::string>{"----", "frame 0: Mount", "frame 0: warning: no sound", "----",
                                              "frame 0: Mount"}));
   World world(WorldOptions{.dataDir = dir.string()});

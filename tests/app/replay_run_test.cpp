@@ -33,8 +33,8 @@ TEST(ReplayRun, ARecordedQuickMatchPlaysAgainToItsScoreAndForgedInputDoesNot) {
 
   // The same run with the triggers let go from frame 1000 on (the match has started by then)
   // scores less: the replay is not the run it claims.
-  for (size_t f = 1000; f < replay.frames.size(); ++f) replay.frames[f].input.indexTrigger[0] =
-      replay.frames[f].input.indexTrigger[1] = 0;
+  for (size_t f = 1000; f < replay.frames.size(); ++f)
+    replay.frames[f].input.indexTrigger[0] = replay.frames[f].input.indexTrigger[1] = 0;
   EXPECT_NE(playReplay(replay).score, summary.matches[0].score);
 
   // `tidefire replay FILE`: 0 for the recorded run, 1 for one that ends otherwise, 2 for another build's.

@@ -49,8 +49,8 @@ const std::string kScene = "tests/fixtures/runner/counter.json";
 
 TEST(Runner, WatchSetAndInvokeRoundTrip) {
   const RunResult r = run({"--scene", kScene, "--frames", "5", "--set", "/Player/Counter:RunnerProbe.step=2", "--input",
-                     "tests/fixtures/runner/input.json", "--watch", "/Player/Counter:RunnerProbe.total", "--watch",
-                     "/Player/Counter.active", "--watch", "time.scale"});
+                           "tests/fixtures/runner/input.json", "--watch", "/Player/Counter:RunnerProbe.total",
+                           "--watch", "/Player/Counter.active", "--watch", "time.scale"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out,
             "{\"frame\":0,\"event\":\"scene-replaced\",\"index\":0,\"scene\":\"Counter\"}\n"
@@ -78,18 +78,25 @@ TEST(Runner, BadArgumentsExitNonZeroWithOneMessage) {
       {{"--frames", "3"}, "give either --scene FILE or --build FILE"},
       {{"--scene", "tests/fixtures/runner/missing.json"}, "tests/fixtures/runner/missing.json: cannot open the file"},
       {{"--scene", kScene, "--frames", "x"}, "--frames expects a number, not \"x\""},
-      {{"--scene", kScene, "--watch", "/Player/Counter:RunnerProbe.nope"}, "--watch: RunnerProbe has no field \"nope\""},
+      {{"--scene", kScene, "--watch", "/Player/Counter:RunnerProbe.nope"},
+       "--watch: RunnerProbe has no field \"nope\""},
       {{"--scene", kScene, "--watch", "clock"}, "--watch: unknown global \"clock\""},
       {{"--scene", kScene, "--set", "/Player/Counter:RunnerProbe.step=\"x\""},
        "--set: /Player/Counter:RunnerProbe.step: expected an int (int)"},
-      {{"--scene", kScene, "--set", "/Nobody:RunnerProbe.step=1"}, "--set /Nobody:RunnerProbe.step: no scene has an object at /Nobody"},
-      {{"--scene", kScene, "--input", "tests/fixtures/runner/counter.json"}, "tests/fixtures/runner/counter.json: /objects: expected a frame number as the key"},
-      {{"--scene", kScene, "--input", folder / "huge.json"}, folder / "huge.json: /2/0/timeScale: expected a number within a double's range, not 1e400"},
+      {{"--scene", kScene, "--set", "/Nobody:RunnerProbe.step=1"},
+       "--set /Nobody:RunnerProbe.step: no scene has an object at /Nobody"},
+      {{"--scene", kScene, "--input", "tests/fixtures/runner/counter.json"},
+       "tests/fixtures/runner/counter.json: /objects: expected a frame number as the key"},
+      {{"--scene", kScene, "--input", folder / "huge.json"},
+       folder / "huge.json: /2/0/timeScale: expected a number within a double's range, not 1e400"},
       {{"--scene", kScene, "--input", folder / "deep.json"}, folder / "deep.json: /1/0/0/0/0/0/0/0"},
-      {{"--scene", kScene, "--online", folder / "huge.json"}, "--online: " + folder / "huge.json: /2/0/timeScale: expected a number within"},
-      {{"--scene", kScene, "--set", "/Player/Counter:RunnerProbe.step=" + std::string(300, '[') + std::string(300, ']')},
+      {{"--scene", kScene, "--online", folder / "huge.json"},
+       "--online: " + folder / "huge.json: /2/0/timeScale: expected a number within"},
+      {{"--scene", kScene, "--set",
+        "/Player/Counter:RunnerProbe.step=" + std::string(300, '[') + std::string(300, ']')},
        "--set /Player/Counter:RunnerProbe.step: /0/0/0"},
-      {{"--scene", kScene, "--record", "/no/such/folder/run.replay"}, "--record /no/such/folder/run.replay: there is no folder /no/such/folder"},
+      {{"--scene", kScene, "--record", "/no/such/folder/run.replay"},
+       "--record /no/such/folder/run.replay: there is no folder /no/such/folder"},
   };
   for (const Case& c : cases) {
     const RunResult r = run(c.args);
@@ -114,7 +121,8 @@ TEST(Runner, WithoutADataDirARunKeepsItsProfileInAFreshFolderItRemoves) {
 TEST(Runner, EveryComponentsEnabledFlagIsWatchableButNotSet) {
   const RunResult r = run({"--scene", kScene, "--frames", "1", "--watch", "/Player/Counter:RunnerProbe.enabled"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("{\"frame\":0,\"watch\":\"/Player/Counter:RunnerProbe.enabled\",\"value\":true}"), std::string::npos)
+  EXPECT_NE(r.out.find("{\"frame\":0,\"watch\":\"/Player/Counter:RunnerProbe.enabled\",\"value\":true}"),
+            std::string::npos)
       << r.out;
   const RunResult set = run({"--scene", kScene, "--frames", "1", "--set", "/Player/Counter:RunnerProbe.enabled=false"});
   EXPECT_EQ(set.code, 2);

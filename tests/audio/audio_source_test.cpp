@@ -100,7 +100,7 @@ TEST(AudioSource, OwnClipSoundsForItsLengthInRealTime) {
     bool pauseAfterHalf;  // paused after 0.5 s of sound, for the rest of the run
     int frames;           // frames of kFrame after play()
     bool playing;
-    float time;           // s into the clip afterwards
+    float time;  // s into the clip afterwards
   };
   const Case cases[] = {
       {"just before the end", false, 1, false, 71, true, 71 * kFrame},

@@ -22,7 +22,9 @@ TEST(OpenAlDevice, ADeviceThatDoesNotOpenLeavesOneLogLineAndSilence) {
   world->addSystem(std::make_unique<AudioSystem>(std::move(backend)));
   auto clip = std::make_shared<AudioClip>(AudioClip{"Blast", 0.1f, 1, 22050, std::vector<float>(2205, 0.1f)});
   world->assets().add<AudioClip>("Blast", clip);
-  AudioSource& gun = world->createObject("Gun").add<AudioSource>([&](AudioSource& s) { s.clip = {clip.get(), "Blast"}; });
+  AudioSource& gun = world->createObject("Gun").add<AudioSource>([&](AudioSource& s) {
+    s.clip = {clip.get(), "Blast"};
+  });
   testing::run(*world, 2);
   gun.playOneShot(gun.clip);
   gun.pause();

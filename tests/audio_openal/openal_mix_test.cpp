@@ -15,8 +15,8 @@ using testing::Samples;
 using testing::toneAmplitude;
 
 constexpr int kLeft = 0, kRight = 1;
-constexpr float kHeard = 0.02f;    // tone amplitude of a sound that is there
-constexpr float kGone = 0.002f;    // and of one that is not
+constexpr float kHeard = 0.02f;  // tone amplitude of a sound that is there
+constexpr float kGone = 0.002f;  // and of one that is not
 
 // Plays a one-shot in its every-frame step of one frame, as a blaster does on its trigger.
 struct Trigger : Component {
@@ -118,11 +118,7 @@ TEST(OpenAlMix, ThePlayersVolumesScaleEachKindOfSound) {
     SoundVolumes volumes;
     float music, effect;  // the expected share of each at full volumes
   } cases[] = {
-      {{1, 1, 1}, 1, 1},
-      {{1, 0, 1}, 1, 0},
-      {{1, 1, 0.5f}, 0.5f, 1},
-      {{0.5f, 1, 1}, 0.5f, 0.5f},
-      {{0, 1, 1}, 0, 0},
+      {{1, 1, 1}, 1, 1}, {{1, 0, 1}, 1, 0}, {{1, 1, 0.5f}, 0.5f, 1}, {{0.5f, 1, 1}, 0.5f, 0.5f}, {{0, 1, 1}, 0, 0},
   };
   auto levels = [](const SoundVolumes& volumes) {
     LoopbackScene s;

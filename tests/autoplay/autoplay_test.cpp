@@ -40,10 +40,12 @@ TEST(Autoplay, AimsBothHandsAtVisibleTargetsAndHoldsTheTriggersOnTarget) {
     {"name": "Behind", "tag": "Target", "position": [0, 1.3, -50], "components": [{"type": "Renderer"}]},
     {"name": "Rock", "position": [0, 1.3, 20], "components": [{"type": "Renderer"}]}]})");
   testing::run(*bot.world, 72);
-  const Vec3 toNear = glm::normalize(Vec3{100, 1.3f, 300} - bot.world->findPath("/Player/RightHandAnchor")->transform().position());
+  const Vec3 toNear =
+      glm::normalize(Vec3{100, 1.3f, 300} - bot.world->findPath("/Player/RightHandAnchor")->transform().position());
   EXPECT_GT(glm::dot(bot.aim("RightHandAnchor"), toNear), 0.999f);
   EXPECT_EQ(bot.trigger(Hand::Right), 1.0f);
-  const Vec3 toFar = glm::normalize(Vec3{-400, 1.3f, 600} - bot.world->findPath("/Player/LeftHandAnchor")->transform().position());
+  const Vec3 toFar =
+      glm::normalize(Vec3{-400, 1.3f, 600} - bot.world->findPath("/Player/LeftHandAnchor")->transform().position());
   EXPECT_GT(glm::dot(bot.aim("LeftHandAnchor"), toFar), 0.999f);
   EXPECT_EQ(bot.trigger(Hand::Left), 1.0f);
 
@@ -72,7 +74,8 @@ TEST(Autoplay, ClicksTheStartButtonOnceThenTheQuitButton) {
   }
   EXPECT_EQ(presses, 2) << "start, then (its match done) quit";
   EXPECT_TRUE(bot.autoplay->quitClicked());
-  const Vec3 toQuit = glm::normalize(Vec3{1, 1.5f, 3} - bot.world->findPath("/Player/RightHandAnchor")->transform().position());
+  const Vec3 toQuit =
+      glm::normalize(Vec3{1, 1.5f, 3} - bot.world->findPath("/Player/RightHandAnchor")->transform().position());
   EXPECT_GT(glm::dot(bot.aim("RightHandAnchor"), toQuit), 0.999f);
 }
 

@@ -47,17 +47,18 @@ TEST_F(BoardApi, BadNamesAreRefused) {
   RunningBoard server(*redis_);
   BoardClient client(server.port());
   const std::string tooLong(33, 'a');
-  for (const std::string& body : {std::string(R"({"name": ""})"), std::string(R"({"name": "   "})"),
-                                  R"({"name": ")" + tooLong + R"("})", std::string(R"({"name": "a\u0007b"})"),
-                                  std::string(R"({"name": "tab\there"})"), std::string("{\"name\": \"\xC3\x28\"}"),
-                                  std::string(R"({"name": 12})"), std::string(R"({})"),
-                                  std::string(R"({"name": "ana", "admin": true})")}) {
+  for (const std::string& body :
+       {std::string(R"({"name": ""})"), std::string(R"({"name": "   "})"), R"({"name": ")" + tooLong + R"("})",
+        std::string(R"({"name": "a\u0007b"})"), std::string(R"({"name": "tab\there"})"),
+        std::string("{\"name\": \"\xC3\x28\"}"), std::string(R"({"name": 12})"), std::string(R"({})"),
+        std::string(R"({"name": "ana", "admin": true})")}) {
     const Answer a = client.post("/v1/players", body);
     EXPECT_EQ(a.status, 400) << body;
     EXPECT_TRUE(a.body.contains("error")) << body;
   }
   EXPECT_EQ(client.post("/v1/players", R"({"name": ")" + std::string(32, 'a') + R"("})").status, 201);
-  const auto keys = board::RedisConnection(board::RedisAddress{"127.0.0.1", redis_->port()}).command({"KEYS", "player:*"});
+  const auto keys =
+      board::RedisConnection(board::RedisAddress{"127.0.0.1", redis_->port()}).command({"KEYS", "player:*"});
   EXPECT_EQ(keys.size(), 1u) << "only the one good name made a player";
 }
 
@@ -118,8 +119,8 @@ TEST_F(BoardApi, ReadsFromTheTopAreCappedAndReadsAroundAPlayerCentreOnIt) {
 
   const Registered idle = client.join("idle");
   EXPECT_EQ(client.get(around + std::to_string(idle.id)).status, 404) << "no entry yet";
-  for (const char* query : {"top?count=0", "top?count=-3", "top?count=ten", "around/12?span=51", "around/abc",
-                            "around/0"})
+  for (const char* query :
+       {"top?count=0", "top?count=-3", "top?count=ten", "around/12?span=51", "around/abc", "around/0"})
     EXPECT_EQ(client.get("/v1/boards/HIGHEST_MATCH_SCORE/" + std::string(query)).status, 400) << query;
 }
 
@@ -155,26 +156,30 @@ TEST_F(BoardApi, EveryBadWriteIsRefusedWithItsReasonAndChangesNothing) {
       {"replay not base64", scores, R"({"player": )" + id + R"(, "score": 900, "replay": "**"})", ana.token, 400},
       {"unknown field", scores, R"({"player": )" + id + R"(, "score": 900, "rank": 1})", ana.token, 400},
       {"unknown board", "/v1/boards/NO_SUCH/scores", R"({"player": )" + id + R"(, "score": 900})", ana.token, 404},
-      {"board name not UTF-8", "/v1/boards/%FF%FE/scores", R"({"player": )" + id + R"(, "score": 900})", ana.token, 404},
-      {"board name with a slash", "/v1/boards/a%2Fb/scores", R"({"player": )" + id + R"(, "score": 900})", ana.token, 404},
+      {"board name not UTF-8", "/v1/boards/%FF%FE/scores", R"({"player": )" + id + R"(, "score": 900})", ana.token,
+       404},
+      {"board name with a slash", "/v1/boards/a%2Fb/scores", R"({"player": )" + id + R"(, "score": 900})", ana.token,
+       404},
       {"no token", scores, R"({"player": )" + id + R"(, "score": 900})", "", 401},
       {"malformed token", scores, R"({"player": )" + id + R"(, "score": 900})", "short", 401},
       {"made-up token", scores, R"({"player": )" + id + R"(, "score": 900})", board::newToken(), 403},
       {"another player's token", scores, R"({"player": )" + id + R"(, "score": 900})", bo.token, 403},
       {"unknown player", scores, R"({"player": 42, "score": 900})", ana.token, 404},
-      {"oversized body", scores, R"({"player": )" + id + R"(, "score": 900, "replay": ")" + std::string(70 << 10, 'A') + "\"}",
-       ana.token, 413},
+      {"oversized body", scores,
+       R"({"player": )" + id + R"(, "score": 900, "replay": ")" + std::string(70 << 10, 'A') + "\"}", ana.token, 413},
   };
   for (const Case& c : cases) {
     const Answer a = client.post(c.path, c.body, c.token);
     EXPECT_EQ(a.status, c.status) << c.what << ": " << a.body;
-    EXPECT_TRUE(a.body.is_object() && a.body.contains("error") && !a.body["error"].get<std::string>().empty()) << c.what;
+    EXPECT_TRUE(a.body.is_object() && a.body.contains("error") && !a.body["error"].get<std::string>().empty())
+        << c.what;
   }
   EXPECT_EQ(client.top(), (std::vector<std::string>{"ana 500"}));
   EXPECT_EQ(board::RedisConnection(board::RedisAddress{"127.0.0.1", redis_->port()})
                 .command({"XLEN", board::kCheckStream})
                 .integer(),
-            0) << "no replay check was queued";
+            0)
+      << "no replay check was queued";
 }
 
 TEST_F(BoardApi, OneTokenGetsSoManyRequestsAMinute) {
@@ -231,11 +236,14 @@ TEST_F(BoardApi, RedisGoingAwayIsAnErrorAnswerNotACrash) {
 }
 
 TEST_F(BoardApi, ServesOverTlsWithACertificateAndKey) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tidefire-tls-" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tidefire-tls-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
-  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
-                           "subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " 2>/dev/null";
+  const std::string make =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+      "subjectAltName=IP:127.0.0.1 -keyout " +
+      key + " -out " + cert + " 2>/dev/null";
   ASSERT_EQ(std::system(make.c_str()), 0);
   board::ServerSettings settings;
   settings.certFile = cert;

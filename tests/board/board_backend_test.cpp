@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/game.h"
@@ -16,8 +16,8 @@
 #include "engine/online/board_account.h"
 #include "engine/online/board_online_backend.h"
 #include "engine/settings/settings.h"
-#include "tests/board/board_fixture.h"
 #include "tests/app/quick_match.h"
+#include "tests/board/board_fixture.h"
 #include "tests/online/temp_folder.h"
 
 namespace tf::testing {
@@ -31,9 +31,8 @@ std::vector<std::string> logLines(const std::string& dataDir) {
 }
 
 size_t countContaining(const std::vector<std::string>& lines, const std::string& part) {
-  return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-    return l.find(part) != std::string::npos;
-  }));
+  return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                           [&](const std::string& l) { return l.find(part) != std::string::npos; }));
 }
 
 TEST(BoardBackend, AQuickMatchPostsItsVerifiedScoreAndTheNextMenuShowsIt) {

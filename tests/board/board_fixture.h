@@ -73,7 +73,8 @@ class BoardClient {
     if (a.status != 201) throw std::runtime_error("registration failed: " + a.body.dump());
     return {a.body["id"].get<uint64_t>(), a.body["token"].get<std::string>()};
   }
-  Answer write(const Registered& p, int64_t score, bool force = false, const std::string& board = "HIGHEST_MATCH_SCORE") {
+  Answer write(const Registered& p, int64_t score, bool force = false,
+               const std::string& board = "HIGHEST_MATCH_SCORE") {
     return post("/v1/boards/" + board + "/scores", Json{{"player", p.id}, {"score", score}, {"force", force}}.dump(),
                 p.token);
   }

@@ -9,8 +9,8 @@
 #include "app/game.h"
 #include "board/check_worker.h"
 #include "engine/online/board_online_backend.h"
-#include "tests/board/board_fixture.h"
 #include "tests/app/quick_match.h"
+#include "tests/board/board_fixture.h"
 #include "tests/online/temp_folder.h"
 
 namespace tf::testing {
@@ -47,10 +47,10 @@ class Checks : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_GT(recordedMatch().score, 0); }
   Answer post(const Registered& p, int64_t score) {
-    return client.post("/v1/boards/HIGHEST_MATCH_SCORE/scores",
-                       Json{{"player", p.id}, {"score", score},
-                            {"replay", BoardOnlineBackend::base64(recordedMatch().bytes)}}.dump(),
-                       p.token);
+    return client.post(
+        "/v1/boards/HIGHEST_MATCH_SCORE/scores",
+        Json{{"player", p.id}, {"score", score}, {"replay", BoardOnlineBackend::base64(recordedMatch().bytes)}}.dump(),
+        p.token);
   }
   Json check(const Answer& posted) { return client.get("/v1/checks/" + posted.body["check"].get<std::string>()).body; }
 
@@ -91,8 +91,9 @@ TEST_F(Checks, AReplayThatEndsWithItsScoreMakesItVerifiedAndAForgedOneIsRefused)
 
 TEST_F(Checks, AReplayThatIsNoReplayIsRefused) {
   const Registered ana = client.join("ana");
-  const Answer posted = client.post("/v1/boards/HIGHEST_MATCH_SCORE/scores",
-                                    Json{{"player", ana.id}, {"score", 10}, {"replay", "bm90IGEgcmVwbGF5"}}.dump(), ana.token);
+  const Answer posted =
+      client.post("/v1/boards/HIGHEST_MATCH_SCORE/scores",
+                  Json{{"player", ana.id}, {"score", 10}, {"replay", "bm90IGEgcmVwbGF5"}}.dump(), ana.token);
   ASSERT_EQ(posted.status, 202);
   board::CheckWorker worker(workerSettings("w1"), server.pool());
   EXPECT_TRUE(worker.runOnce(1000));
@@ -110,8 +111,8 @@ TEST_F(Checks, ACheckWhoseWorkerDiedIsClaimedByAnother) {
   board::RedisConnection r(board::RedisAddress{"127.0.0.1", redis.port()});
   board::WorkerSettings lost = workerSettings("lost");
   board::CheckWorker joinsTheGroup(lost, server.pool());
-  const board::Reply taken = r.command({"XREADGROUP", "GROUP", board::kCheckGroup, "lost", "COUNT", "1", "STREAMS",
-                                        board::kCheckStream, ">"});
+  const board::Reply taken =
+      r.command({"XREADGROUP", "GROUP", board::kCheckGroup, "lost", "COUNT", "1", "STREAMS", board::kCheckStream, ">"});
   ASSERT_EQ(taken.size(), 1u);
 
   board::WorkerSettings p = workerSettings("patient");

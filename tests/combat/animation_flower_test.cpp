@@ -18,10 +18,9 @@ namespace {
 
 using testing::kFrame;
 
-constexpr Color kWhite{1, 1, 1, 1};  // ColorStart
+constexpr Color kWhite{1, 1, 1, 1};          // ColorStart
 constexpr Color kGrey{0.5f, 0.5f, 0.5f, 1};  // ColorEnd
-constexpr Color kRed{1, 0, 0, 1};    // Shooting_Color
-
+constexpr Color kRed{1, 0, 0, 1};            // Shooting_Color
 
 struct FlowerScene : CombatScene {
   AnimationFlower& head() { return *object("/Flower/Head").get<AnimationFlower>(); }
@@ -74,7 +73,8 @@ TEST_F(Flowers, AKilledLeafFlashesThenTurnsGreyReportsAHitAndPointsButNoEnergyAn
   const int64_t k = kills[0];
   // Both restores, the hit's and the kill's, run 0.2 s later and end on ColorEnd.
   EXPECT_EQ(colors("/Flower/Leaf0", "_Color"),
-            (std::vector<ColorWrite>{{0, kWhite}, {k, kRed}, {k + 15, kWhite}, {k + 15, kGrey}, {k + 15, kWhite}, {k + 15, kGrey}}));
+            (std::vector<ColorWrite>{
+                {0, kWhite}, {k, kRed}, {k + 15, kWhite}, {k + 15, kGrey}, {k + 15, kWhite}, {k + 15, kGrey}}));
   EXPECT_EQ(match().NumKills, 1);
   EXPECT_TRUE(match().ShowKilling);
   EXPECT_EQ(match().NewPoint, 50);
@@ -176,10 +176,10 @@ TEST(FlowerPlane, TintAlphaFallsFromItsFadeToZeroUnclamped) {
     float alpha;
   };
   const Case cases[] = {
-      {1, 3.6f - kFrame},           // the start: above 1, passed as it is
-      {187, 3.6f - 187 * kFrame},   // 2.6 s: about 1
-      {259, 3.6f - 259 * kFrame},   // just short of 3.6 s
-      {260, 0},                     // 3.6 s on
+      {1, 3.6f - kFrame},          // the start: above 1, passed as it is
+      {187, 3.6f - 187 * kFrame},  // 2.6 s: about 1
+      {259, 3.6f - 259 * kFrame},  // just short of 3.6 s
+      {260, 0},                    // 3.6 s on
       {400, 0},
   };
   for (const Case& c : cases) {
@@ -213,19 +213,34 @@ TEST(FlowerSceneErrors, AMissingPieceStopsTheStepThatNeedsIt) {
   struct Case {
     const char* what;
     std::function<void(FlowerScene&)> spoil;
-    int errors;           // after the shot and 60 frames
-    bool flowerStays;     // NumJbjs 1
-    int kills;            // reported
-    bool colliderOff;     // the kill got as far as the leaf's collider
+    int errors;        // after the shot and 60 frames
+    bool flowerStays;  // NumJbjs 1
+    int kills;         // reported
+    bool colliderOff;  // the kill got as far as the leaf's collider
     std::vector<std::string> leafSounds;
   };
   const Case cases[] = {
       {"head without a plane: its frame step stops before the removal, every frame",
-       [](FlowerScene& s) { s.head().Plane = nullptr; }, 61, true, 1, true, {"Boom", "Kick1"}},
+       [](FlowerScene& s) { s.head().Plane = nullptr; },
+       61,
+       true,
+       1,
+       true,
+       {"Boom", "Kick1"}},
       {"leaf without a holder: the kill stops at the head's count",
-       [](FlowerScene& s) { s.leaf(0).Holder = nullptr; }, 1, true, 1, false, {"Boom"}},
+       [](FlowerScene& s) { s.leaf(0).Holder = nullptr; },
+       1,
+       true,
+       1,
+       false,
+       {"Boom"}},
       {"leaf without kick clips: the contact stops at the pick, after the kill",
-       [](FlowerScene& s) { s.leaf(0).Kick_Sounds.clear(); }, 1, false, 1, true, {"Boom"}},
+       [](FlowerScene& s) { s.leaf(0).Kick_Sounds.clear(); },
+       1,
+       false,
+       1,
+       true,
+       {"Boom"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -69,10 +69,11 @@ CombatScene::CombatScene() {
     float length;
     WrapMode wrap;
   };
-  for (const ClipShape& c : {ClipShape{"ScoreText", 1, WrapMode::Once}, ClipShape{"AbstractFlower_Anim1", 6, WrapMode::Once},
-                             ClipShape{"SphereScale", 0.5f, WrapMode::Once}, ClipShape{"SphereScaleBack", 0.5f, WrapMode::Once},
-                             ClipShape{"SphereLines", 1, WrapMode::Loop}, ClipShape{"Swim", 2, WrapMode::Loop},
-                             ClipShape{"Action", 2, WrapMode::Loop}}) {
+  for (const ClipShape& c :
+       {ClipShape{"ScoreText", 1, WrapMode::Once}, ClipShape{"AbstractFlower_Anim1", 6, WrapMode::Once},
+        ClipShape{"SphereScale", 0.5f, WrapMode::Once}, ClipShape{"SphereScaleBack", 0.5f, WrapMode::Once},
+        ClipShape{"SphereLines", 1, WrapMode::Loop}, ClipShape{"Swim", 2, WrapMode::Loop},
+        ClipShape{"Action", 2, WrapMode::Loop}}) {
     auto clip = std::make_shared<AnimationClip>();
     clip->name = c.name;
     clip->length = c.length;
@@ -98,7 +99,8 @@ CombatScene::CombatScene() {
     else if (k == "removed")
       removals.emplace_back(frame, fields["object"].get<std::string>());
     else if (k == "material-property" && fields.contains("color"))
-      colorWrites.push_back({fields["object"].get<std::string>(), fields["property"].get<std::string>(),
+      colorWrites.push_back({fields["object"].get<std::string>(),
+                             fields["property"].get<std::string>(),
                              {frame, Color{fields["color"][0].get<float>(), fields["color"][1].get<float>(),
                                            fields["color"][2].get<float>(), fields["color"][3].get<float>()}}});
   });

@@ -21,14 +21,15 @@ TEST(CombatTypes, EveryConfiguredFieldIsRegisteredUnderItsDataName) {
       {"Shooting", blaster},
       {"Shooting1", blaster},
       {"Bullet", {"TimeDestroy", "explosionTemplate"}},
-      {"Explosions", {"Explo", "color_start", "color_end", "Shooting_Color", "Life", "scoreBonus", "score", "Scores",
-                      "NameAnim", "Kick_Sounds", "Explosions_Sounds", "Cam", "Other", "ParentOther", "ParentOther1",
-                      "Sphere", "Hydra"}},
-      {"AnimationFlower", {"time", "NumJbjs", "AnimTime", "fade", "push", "KillLeaf", "Life", "is_leaf", "Holder", "Plane",
-                           "ColorStart", "ColorEnd", "Shooting_Color", "Kick_Sounds", "Explosions_Sounds", "scoreBonus",
-                           "score", "Explo"}},
-      {"SphereLogic", {"ChangeBonusColor_Time", "RandomTime", "color_end", "start_variation_Outline",
-                       "end_variation_Outline", "scoreBonus", "scor"}},
+      {"Explosions",
+       {"Explo", "color_start", "color_end", "Shooting_Color", "Life", "scoreBonus", "score", "Scores", "NameAnim",
+        "Kick_Sounds", "Explosions_Sounds", "Cam", "Other", "ParentOther", "ParentOther1", "Sphere", "Hydra"}},
+      {"AnimationFlower",
+       {"time", "NumJbjs", "AnimTime", "fade", "push", "KillLeaf", "Life", "is_leaf", "Holder", "Plane", "ColorStart",
+        "ColorEnd", "Shooting_Color", "Kick_Sounds", "Explosions_Sounds", "scoreBonus", "score", "Explo"}},
+      {"SphereLogic",
+       {"ChangeBonusColor_Time", "RandomTime", "color_end", "start_variation_Outline", "end_variation_Outline",
+        "scoreBonus", "scor"}},
   };
   for (const auto& t : types) {
     SCOPED_TRACE(t.type);

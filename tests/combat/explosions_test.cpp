@@ -20,7 +20,6 @@ constexpr Color kGreen{0, 1, 0, 1};  // color_start
 constexpr Color kBlue{0, 0, 1, 1};   // color_end
 constexpr Color kRed{1, 0, 0, 1};    // Shooting_Color
 
-
 struct TargetScene : CombatScene {
   Explosions& target(const std::string& name) { return *object("/" + name + " Nest/" + name).get<Explosions>(); }
   float reverb() { return object("/CenterEyeAnchor").get<AudioReverbFilter>()->roomLevel; }
@@ -146,8 +145,10 @@ TEST_F(Targets, TwoKillsInOneFrameAddUpAndTheLaterPointsStay) {
   std::vector<CombatScene::Pulse> strong;
   for (const CombatScene::Pulse& p : pulses)
     if (p.amplitude == kKillPulseAmplitude) strong.push_back(p);
-  EXPECT_EQ(strong, (std::vector<CombatScene::Pulse>{{crab[0], "left", kKillPulseAmplitude}, {crab[0], "right", kKillPulseAmplitude},
-                                                      {crab[0], "left", kKillPulseAmplitude}, {crab[0], "right", kKillPulseAmplitude}}));
+  EXPECT_EQ(strong, (std::vector<CombatScene::Pulse>{{crab[0], "left", kKillPulseAmplitude},
+                                                     {crab[0], "right", kKillPulseAmplitude},
+                                                     {crab[0], "left", kKillPulseAmplitude},
+                                                     {crab[0], "right", kKillPulseAmplitude}}));
   // The later report is the one whose explosion clip was asked for last.
   std::string later;
   for (const SoundRecord& r : audio->records())
@@ -250,13 +251,14 @@ TEST(TargetSceneErrors, AMissingPieceStopsTheHitOrKillWhereItIsNeeded) {
     const char* logged;  // in the scene error's line
   };
   const Case cases[] = {
-      {"no kick clips: the hit stops at the pick, after the kill", [](TargetScene& s) { s.target("Crab").Kick_Sounds.clear(); },
-       0, true, 1, 1, "Kick_Sounds has 0 entries"},
-      {"no explosion clips: the kill stops at its first step", [](TargetScene& s) { s.target("Crab").Explosions_Sounds.clear(); },
-       0, false, 0, 0, "Explosions_Sounds has 0 entries"},
+      {"no kick clips: the hit stops at the pick, after the kill",
+       [](TargetScene& s) { s.target("Crab").Kick_Sounds.clear(); }, 0, true, 1, 1, "Kick_Sounds has 0 entries"},
+      {"no explosion clips: the kill stops at its first step",
+       [](TargetScene& s) { s.target("Crab").Explosions_Sounds.clear(); }, 0, false, 0, 0,
+       "Explosions_Sounds has 0 entries"},
       {"no reverb on the camera: the report is not sent",
-       [](TargetScene& s) { s.world->removeComponent(*s.object("/CenterEyeAnchor").get<AudioReverbFilter>()); }, 0, true,
-       0, 1, "has no AudioReverbFilter"},
+       [](TargetScene& s) { s.world->removeComponent(*s.object("/CenterEyeAnchor").get<AudioReverbFilter>()); }, 0,
+       true, 0, 1, "has no AudioReverbFilter"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -266,7 +268,8 @@ TEST(TargetSceneErrors, AMissingPieceStopsTheHitOrKillWhereItIsNeeded) {
     c.spoil(s);
     s.fireUntilHits(1);
     ASSERT_EQ(s.world->sceneErrors(), 1);
-    EXPECT_NE(s.world->log().captured().back().text.find(c.logged), std::string::npos) << s.world->log().captured().back().text;
+    EXPECT_NE(s.world->log().captured().back().text.find(c.logged), std::string::npos)
+        << s.world->log().captured().back().text;
     EXPECT_EQ(s.target("Crab").Life, c.life);
     EXPECT_EQ(!s.object("/Crab Nest/Crab").get<Renderer>()->enabled(), c.hidden);
     EXPECT_EQ(s.match().NumKills, c.kills);

@@ -14,9 +14,9 @@ namespace tf {
 
 namespace {
 
-constexpr Color kStart{0, 1, 0, 1};       // the target's color_start: the plain look
-constexpr Color kTargetEnd{0, 0, 1, 1};   // the target's configured color_end
-constexpr Color kBonus{1, 1, 0, 1};       // the sphere's color_end: the bonus look
+constexpr Color kStart{0, 1, 0, 1};      // the target's color_start: the plain look
+constexpr Color kTargetEnd{0, 0, 1, 1};  // the target's configured color_end
+constexpr Color kBonus{1, 1, 0, 1};      // the sphere's color_end: the bonus look
 constexpr Color kBonusOutline{1, 0, 1, 1};
 constexpr Color kPlainOutline{0, 1, 1, 1};
 

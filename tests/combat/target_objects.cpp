@@ -38,11 +38,14 @@ std::string flower(int leaves, float numJbjs, Vec3 at, float spacing) {
       {"type": "Collider", "fields": {"isTrigger": true}},
       {"type": "AudioSource", "fields": {"playOnAwake": false}},
       {"type": "Animation", "fields": {"clip": "AbstractFlower_Anim1"}},
-      {"type": "AnimationFlower", "fields": {"NumJbjs": )" + std::to_string(numJbjs) + R"(, "Holder": "/Flower/Stem",
+      {"type": "AnimationFlower", "fields": {"NumJbjs": )" +
+                     std::to_string(numJbjs) + R"(, "Holder": "/Flower/Stem",
         "Plane": "/Flower/Plane", "Kick_Sounds": ["Kick2"], "Explo": "Puff"}}]})";
   for (int i = 0; i < leaves; ++i)
     json += R"(,
-    {"name": "Leaf)" + std::to_string(i) + R"(", "position": [0, 0, )" + number(spacing * static_cast<float>(i)) + R"(], "components": [
+    {"name": "Leaf)" +
+            std::to_string(i) + R"(", "position": [0, 0, )" + number(spacing * static_cast<float>(i)) +
+            R"(], "components": [
       {"type": "Renderer", "fields": {"materials": ["Skin"]}},
       {"type": "Collider", "fields": {"isTrigger": true, "size": [2, 2, 0.5]}},
       {"type": "AudioSource", "fields": {"playOnAwake": false}},

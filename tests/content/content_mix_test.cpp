@@ -44,7 +44,8 @@ float rmsOf(const std::vector<float>& samples) {
 
 // Per process: the same test may run at once from another build folder.
 fs::path tempFolder(const char* name) {
-  const fs::path dir = fs::temp_directory_path() / (std::string("tidefire-mix-") + name + "-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / (std::string("tidefire-mix-") + name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   return dir;
 }
@@ -64,8 +65,8 @@ TEST(GameMix, AQuickMatchPeaksBelowFullScaleWithHeadroom) {
   const AudioClipLoad mix = loadAudioClip(options.audioOut, "mix");
   ASSERT_TRUE(mix.clip) << mix.error;
   EXPECT_LE(decibels(peakOf(mix.clip->samples)), kHeadroom);
-  const auto loud = std::count_if(mix.clip->samples.begin(), mix.clip->samples.end(),
-                                  [](float s) { return std::abs(s) > 0.99f; });
+  const auto loud =
+      std::count_if(mix.clip->samples.begin(), mix.clip->samples.end(), [](float s) { return std::abs(s) > 0.99f; });
   EXPECT_EQ(loud, 0) << "samples at full scale";
   fs::remove_all(dir);
 }
@@ -79,10 +80,10 @@ class SoundMoments : public ::testing::Test {
     dir_ = tempFolder("moments");
     world_ = testing::makeWorld(1, dir_.string());
     Backends backends;
-    backends.audio = makeOpenAlLoopbackBackend(
-        *world_, {.sampleRate = kRate, .mix = [this](std::span<const float> block) {
-                    if (listening_) heard_.insert(heard_.end(), block.begin(), block.end());
-                  }});
+    backends.audio =
+        makeOpenAlLoopbackBackend(*world_, {.sampleRate = kRate, .mix = [this](std::span<const float> block) {
+                                              if (listening_) heard_.insert(heard_.end(), block.begin(), block.end());
+                                            }});
     ASSERT_TRUE(backends.audio);
     installHeadlessSystems(*world_, std::move(backends));
     loadContent(*world_, defaultBuildList());
@@ -109,7 +110,7 @@ class SoundMoments : public ::testing::Test {
     float loudest = 0;
     for (size_t at = 0; at + kWindow <= moment.size(); at += kHop)
       loudest = std::max(loudest, rmsOf({moment.begin() + static_cast<std::ptrdiff_t>(at),
-                                          moment.begin() + static_cast<std::ptrdiff_t>(at + kWindow)}));
+                                         moment.begin() + static_cast<std::ptrdiff_t>(at + kWindow)}));
     return decibels(loudest);
   }
   // A target of the game at `distance` ahead of the player, making one of its sounds.

@@ -27,8 +27,8 @@
 #include "match/spawn_near.h"
 #include "menus/laser_pointer.h"
 #include "menus/pointer_button.h"
-#include "tests/testing/scene_fixture.h"
 #include "tests/online/temp_folder.h"
+#include "tests/testing/scene_fixture.h"
 
 namespace tf {
 namespace {
@@ -47,9 +47,7 @@ class Content : public ::testing::Test {
     installHeadlessSystems(*world_);
     ASSERT_NO_THROW(loadContent(*world_, defaultBuildList()));
   }
-  void TearDown() override {
-    world_.reset();
-  }
+  void TearDown() override { world_.reset(); }
 
   World& world() { return *world_; }
   void runSeconds(float seconds) { testing::run(world(), static_cast<int>(seconds * kFramesPerSecond)); }
@@ -111,11 +109,11 @@ TEST_F(Content, TheMatchScriptPlacesEveryCreatureAndSwitchesEveryGroup) {
   world().openScene(kGame);
   runSeconds(100);
   EXPECT_EQ(world().sceneErrors(), 0) << problems();
-  for (const char* creature : {"FishSchool", "MechCrab", "SharkFlock", "BonusSphere", "Flower", "Shark", "Stingray",
-                               "Whale", "Hydra"})
+  for (const char* creature :
+       {"FishSchool", "MechCrab", "SharkFlock", "BonusSphere", "Flower", "Shark", "Stingray", "Whale", "Hydra"})
     EXPECT_TRUE(cloned.count(creature)) << creature;
-  for (const char* group : {"/Reefs/KelpForest", "/Reefs/SunkenRuins", "/Reefs/CrystalField", "/Reefs/GlowBackdrop",
-                            "/Reefs/Monolith"})
+  for (const char* group :
+       {"/Reefs/KelpForest", "/Reefs/SunkenRuins", "/Reefs/CrystalField", "/Reefs/GlowBackdrop", "/Reefs/Monolith"})
     EXPECT_TRUE(shown.count(group)) << group;
   for (const char* group : {"/Reefs/CoralGarden", "/Reefs/KelpForest", "/Reefs/SunkenRuins"})
     EXPECT_FALSE(world().findPath(group)->activeSelf()) << group;
@@ -158,8 +156,8 @@ TEST_F(Content, EveryTargetCanBeShotDownAndLeavesNothingBehind) {
       ++kills;
   });
   const Template& bullet = *world().assets().find<Template>("Bullet");
-  for (const char* name : {"FishSchool", "MechCrab", "SharkFlock", "BonusSphere", "Flower", "Shark", "Stingray",
-                           "Whale", "Hydra"}) {
+  for (const char* name :
+       {"FishSchool", "MechCrab", "SharkFlock", "BonusSphere", "Flower", "Shark", "Stingray", "Whale", "Hydra"}) {
     SCOPED_TRACE(name);
     world().openScene(kGame);
     world().findPath("/Spawner")->setActive(false);

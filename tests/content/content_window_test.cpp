@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-
 #include "app/setup.h"
 #include "engine/anim/animator.h"
 #include "engine/data/content.h"
@@ -97,7 +96,7 @@ TEST_F(WindowPlay, TheCursorClicksTheMenuButtonItRestsOnAndTheGameTakesTheMouseB
     EXPECT_NE(c->object().tag, "Bullet") << "the click that takes the mouse back fires nothing";
   frames(1, {mouseButton(false)});
 
-  frames(1, {mouseMove(400, -100)});  // turned right and up
+  frames(1, {mouseMove(400, -100)});         // turned right and up
   frames(1, {escape(true), escape(false)});  // a short Escape
   frames(2);
   GameObject& panel = object("/Player/PausePanel");

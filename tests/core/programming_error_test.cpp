@@ -2,8 +2,8 @@
 // on; a programming error stops a debug or test run, and a release build logs it as one.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <stdlib.h>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/core/check.h"
@@ -36,8 +36,10 @@ void withStrict(const char* value, F fn) {
   const std::string kept = before ? before : "";
   setenv("TIDEFIRE_STRICT", value, 1);
   fn();
-  if (before) setenv("TIDEFIRE_STRICT", kept.c_str(), 1);
-  else unsetenv("TIDEFIRE_STRICT");
+  if (before)
+    setenv("TIDEFIRE_STRICT", kept.c_str(), 1);
+  else
+    unsetenv("TIDEFIRE_STRICT");
 }
 
 TEST(ProgrammingErrorDeathTest, StopsATestRunWithTheComponentHandlerAndKind) {
@@ -64,7 +66,8 @@ TEST(ProgrammingError, AReleaseBuildLogsItAsOneAndTheFrameGoesOn) {
     EXPECT_EQ(broken.frames, 2) << "the frame goes on";
     EXPECT_EQ(w.sceneErrors(), 0) << "not a fault of the scene";
     ASSERT_FALSE(w.log().captured().empty());
-    EXPECT_EQ(w.log().captured().back().text.rfind("programming error: Component on /Thing (every frame): std::out_of_range: ", 0),
+    EXPECT_EQ(w.log().captured().back().text.rfind(
+                  "programming error: Component on /Thing (every frame): std::out_of_range: ", 0),
               0u)
         << w.log().captured().back().text;
   });

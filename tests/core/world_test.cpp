@@ -42,8 +42,9 @@ TEST(World, HandlersRunInCreationOrderAndFrameSteps) {
   addJournal(a, log, "a");
   w.step(kDt);
   w.step(kDt);
-  EXPECT_EQ(log, (std::vector<std::string>{"b:create", "b:enabled", "a:create", "a:enabled", "b:start", "a:start", "b:frame", "a:frame", "b:after", "a:after", "b:frame",
-                                           "a:frame", "b:after", "a:after"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"b:create", "b:enabled", "a:create", "a:enabled", "b:start", "a:start", "b:frame",
+                                      "a:frame", "b:after", "a:after", "b:frame", "a:frame", "b:after", "a:after"}));
 }
 
 struct Spawner : Component {
@@ -107,7 +108,9 @@ TEST(World, RemovalAtOnceAgainstEndOfFrame) {
 
 struct Waiter : Component {
   int fired = 0;
-  void beforeFirstFrame() override { startRoutine("wait", 0.5f, [this] { ++fired; }); }
+  void beforeFirstFrame() override {
+    startRoutine("wait", 0.5f, [this] { ++fired; });
+  }
 };
 
 TEST(World, RoutinesWaitGameTimeStandStillAtScaleZeroAndDieWithTheirObject) {
@@ -169,7 +172,8 @@ TEST(World, NoneReferenceIsASceneErrorThatAbandonsOnlyThatHandler) {
   reader.target = &other;
   w.removeNow(other);
   w.step(kDt);
-  EXPECT_EQ(w.log().captured().back().text, "scene error: Component on /Reader (every frame): reference target is none");
+  EXPECT_EQ(w.log().captured().back().text,
+            "scene error: Component on /Reader (every frame): reference target is none");
 }
 
 TEST(World, ReparentKeepsWorldPose) {

@@ -62,7 +62,8 @@ TEST_F(SceneData, RefusesBadFilesNamingThePlaceAndWhatWasExpected) {
       {R"({"scene": "S", "objects": [{"tag": "x"}]})", "test-scene.json: /objects/0: expected a member \"name\""},
       {R"({"scene": "S", "objects": [{"name": "A", "layer": 32}]})",
        "test-scene.json: /objects/0/layer: expected a layer from 0 to 31"},
-      {R"({"scene": "S", "objects": [{"name": "A", "colour": 1}]})", "test-scene.json: /objects/0/colour: unknown member"},
+      {R"({"scene": "S", "objects": [{"name": "A", "colour": 1}]})",
+       "test-scene.json: /objects/0/colour: unknown member"},
       {R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
        "test-scene.json: /objects/0/components/0/type: unknown component type \"Nope\""},
       {R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"sped": 1}}]}]})",
@@ -208,7 +209,9 @@ struct Keeper : Component {
 TEST_F(SceneData, BackgroundLoadReplacesScenesAtEndOfFrameKeepingSurvivors) {
   registry().type<Keeper>("Keeper");
   auto menu = parseScene(parseJsonText(R"({"scene": "Menu", "objects": [{"name": "Menu"},
-      {"name": "Music", "components": [{"type": "Keeper"}]}]})", "menu.json"), "menu.json", world->assets());
+      {"name": "Music", "components": [{"type": "Keeper"}]}]})",
+                                       "menu.json"),
+                         "menu.json", world->assets());
   auto game = parseScene(parseJsonText(R"({"scene": "Game", "objects": [{"name": "Arena"}]})", "game.json"),
                          "game.json", world->assets());
   world->setBuildList({menu, game});

@@ -8,13 +8,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
-    const tf::Json script =
-        tf::parseJsonText(std::string_view(reinterpret_cast<const char*>(data), size), "online.json", /*comments=*/true);
+    const tf::Json script = tf::parseJsonText(std::string_view(reinterpret_cast<const char*>(data), size),
+                                              "online.json", /*comments=*/true);
     auto backend = tf::loadOnlineScript(script, "online.json");
     uint64_t ticket = 0;
-    for (tf::OnlineRequestKind kind : {tf::OnlineRequestKind::Initialize, tf::OnlineRequestKind::LoggedInUser,
-                                       tf::OnlineRequestKind::ReadEntries, tf::OnlineRequestKind::ReadEntries,
-                                       tf::OnlineRequestKind::WriteEntry}) {
+    for (tf::OnlineRequestKind kind :
+         {tf::OnlineRequestKind::Initialize, tf::OnlineRequestKind::LoggedInUser, tf::OnlineRequestKind::ReadEntries,
+          tf::OnlineRequestKind::ReadEntries, tf::OnlineRequestKind::WriteEntry}) {
       tf::OnlineRequest request;
       request.kind = kind;
       request.ticket = ++ticket;

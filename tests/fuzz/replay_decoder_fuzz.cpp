@@ -12,7 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const tf::Replay again = tf::decodeReplay(tf::encodeReplay(replay));
     if (again.frames.size() != replay.frames.size() || again.score != replay.score || again.seed != replay.seed)
       __builtin_trap();
-  } catch (const tf::ReplayError&) {
-  }
+  } catch (const tf::ReplayError&) {}
   return 0;
 }

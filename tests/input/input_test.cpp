@@ -50,7 +50,11 @@ TEST_F(Input, ButtonsAreHeldWentDownAndWentUpAcrossFrames) {
     ControllerButton button;
     std::vector<Edge> edges;
   } cases[] = {
-      {"start", {false, true, true, false, false, true}, "startButton", ControllerButton::Start, {off, down, held, up, off, down}},
+      {"start",
+       {false, true, true, false, false, true},
+       "startButton",
+       ControllerButton::Start,
+       {off, down, held, up, off, down}},
       {"back", {true, false, true}, "backButton", ControllerButton::Back, {down, up, down}},
       {"the left trigger is the primary button from half way",
        {0.0, 0.49, 0.5, 1.0, 0.7, 0.2, 0.0},

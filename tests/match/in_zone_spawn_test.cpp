@@ -39,7 +39,8 @@ TEST(InZoneSpawn, FirstFrameOpensWithAStreakReward) {
     const auto* burst = m.at("/Supports/S" + std::to_string(s)).get<AnimationSpeed>();
     if (s < 2) continue;
     EXPECT_TRUE(burst->Move) << "support " << s << " took the request in this frame";
-    EXPECT_NEAR(m.at("/Supports/S" + std::to_string(s)).get<Animation>()->findState("Swim")->speed, 5 - 2 * kFrame, 1e-4);
+    EXPECT_NEAR(m.at("/Supports/S" + std::to_string(s)).get<Animation>()->findState("Swim")->speed, 5 - 2 * kFrame,
+                1e-4);
   }
   ASSERT_EQ(m.oneShots().size(), 1u);
   EXPECT_NE(std::string("Arp1 Arp2 Arp3").find(m.oneShots()[0]), std::string::npos);
@@ -64,7 +65,8 @@ TEST(InZoneSpawn, AlertAndTheEndOfTheMatchFollowTheEnergyLeft) {
     bool alert;
     bool over;
   };
-  const Row rows[] = {{20, true, false}, {20.001f, false, false}, {0.001f, true, false}, {0, true, true}, {-0.5f, true, true}};
+  const Row rows[] = {
+      {20, true, false}, {20.001f, false, false}, {0.001f, true, false}, {0, true, true}, {-0.5f, true, true}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.energy);
     MatchScene m;
@@ -239,9 +241,9 @@ TEST(InZoneSpawn, FogFadesFrom0_0007To0_0001InThreeSecondsOnlyWhenAsked) {
 
 TEST(InZoneSpawn, StartsTiedToTheMatchTimeComeOnceInTheFrameThatReachesThem) {
   struct Row {
-    float startAt;       // SpawnTime before the first frame
-    int framesToReach;   // frames until SpawnTime reaches 30 or 90
-    bool clonesEntry9;   // Spawnin (30 s) clones, Spawnin1 (90 s) does nothing
+    float startAt;      // SpawnTime before the first frame
+    int framesToReach;  // frames until SpawnTime reaches 30 or 90
+    bool clonesEntry9;  // Spawnin (30 s) clones, Spawnin1 (90 s) does nothing
   };
   const Row rows[] = {{29.9f, 8, true}, {89.9f, 8, false}};
   for (const Row& row : rows) {
@@ -284,7 +286,8 @@ TEST(InZoneSpawn, SceneErrorsAbandonTheFrameAtTheStepThatNeedsThem) {
     MatchScene m(Json{{"Alert", nullptr}, {"MaxEnergyTime", 0.05f}});
     testing::run(*m.world, 10);
     EXPECT_EQ(m.world->sceneErrors(), 10);
-    EXPECT_TRUE(m.world->log().contains("scene error: InZoneSpawn on /Player/CenterEyeAnchor (every frame): reference Alert is none"));
+    EXPECT_TRUE(m.world->log().contains(
+        "scene error: InZoneSpawn on /Player/CenterEyeAnchor (every frame): reference Alert is none"));
     EXPECT_FALSE(m.controller->game_over);
     EXPECT_EQ(m.energyBar(), 0) << "the bar, step 2, is still drawn";
   }

@@ -23,17 +23,20 @@ namespace {
 Json labelObject(const char* name, const char* animState) {
   Json o{{"name", name}, {"components", Json::array({{{"type", "Text"}}})}};
   if (animState)
-    o["components"].push_back({{"type", "Animator"},
-                               {"fields", {{"layers", Json::array({{{"name", "Base"},
-                                                                    {"states", Json::array({{{"name", "Idle"}}, {{"name", animState}}})}}})}}}});
+    o["components"].push_back(
+        {{"type", "Animator"},
+         {"fields",
+          {{"layers", Json::array({{{"name", "Base"},
+                                    {"states", Json::array({{{"name", "Idle"}}, {{"name", animState}}})}}})}}}});
   return o;
 }
 
 Json support(int i) {
   Json o{{"name", "S" + std::to_string(i)}};
   if (i >= 2)
-    o["components"] = Json::array({{{"type", "Animation"}, {"fields", {{"clip", "Swim"}, {"clips", {"Swim", "Action"}}}}},
-                                   {{"type", "AnimationSpeed"}, {"fields", {{"AnimString", "Swim"}}}}});
+    o["components"] =
+        Json::array({{{"type", "Animation"}, {"fields", {{"clip", "Swim"}, {"clips", {"Swim", "Action"}}}}},
+                     {{"type", "AnimationSpeed"}, {"fields", {{"AnimString", "Swim"}}}}});
   return o;
 }
 
@@ -83,26 +86,33 @@ MatchScene::MatchScene(const Json& controllerFields, uint64_t seed) {
        Json::array({
            {{"name", "Player"},
             {"position", {5, 0, -3}},
-            {"children", Json::array({{{"name", "CenterEyeAnchor"},
-                                       {"components", Json::array({{{"type", "Camera"}, {"fields", {{"mainCamera", true}}}},
-                                                                   {{"type", "AudioSource"}, {"fields", {{"clip", "Music"}, {"loop", true}}}},
-                                                                   {{"type", "InZoneSpawn"}, {"fields", fields}}})}}})}},
+            {"children",
+             Json::array({{{"name", "CenterEyeAnchor"},
+                           {"components",
+                            Json::array({{{"type", "Camera"}, {"fields", {{"mainCamera", true}}}},
+                                         {{"type", "AudioSource"}, {"fields", {{"clip", "Music"}, {"loop", true}}}},
+                                         {{"type", "InZoneSpawn"}, {"fields", fields}}})}}})}},
            {{"name", "Hud"},
-            {"children", Json::array({labelObject("Goal", "GettingText_Anim"), labelObject("Hits", "KillText_Anim"),
-                                      labelObject("Score", nullptr),
-                                      {{"name", "EnergyBar"}, {"components", Json::array({{{"type", "Image"}, {"fields", {{"type", "filled"}}}}})}},
-                                      {{"name", "Aim"}, {"components", Json::array({{{"type", "Image"}}})}},
-                                      {{"name", "Alert"}, {"active", false}},
-                                      {{"name", "FadeIn"}, {"active", false}}})}},
+            {"children",
+             Json::array({labelObject("Goal", "GettingText_Anim"),
+                          labelObject("Hits", "KillText_Anim"),
+                          labelObject("Score", nullptr),
+                          {{"name", "EnergyBar"},
+                           {"components", Json::array({{{"type", "Image"}, {"fields", {{"type", "filled"}}}}})}},
+                          {{"name", "Aim"}, {"components", Json::array({{{"type", "Image"}}})}},
+                          {{"name", "Alert"}, {"active", false}},
+                          {{"name", "FadeIn"}, {"active", false}}})}},
            {{"name", "Sparks"},
             {"components", Json::array({particles})},
             {"children", Json::array({{{"name", "Trail"}, {"components", Json::array({particles})}}})}},
-           {{"name", "Supports"}, {"children", Json::array({support(0), support(1), support(2), support(3), support(4)})}},
+           {{"name", "Supports"},
+            {"children", Json::array({support(0), support(1), support(2), support(3), support(4)})}},
        })}};
   openScene(*world, scene.dump());
   controller = at("/Player/CenterEyeAnchor").get<InZoneSpawn>();
   world->events().setListener([this](int64_t frame, const char* kind, const Json& f) {
-    if (std::string(kind) == "animator-restart") restarts.push_back(std::to_string(frame) + ":" + f["state"].get<std::string>());
+    if (std::string(kind) == "animator-restart")
+      restarts.push_back(std::to_string(frame) + ":" + f["state"].get<std::string>());
   });
 }
 

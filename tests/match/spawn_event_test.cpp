@@ -36,7 +36,8 @@ struct SpawnerScene {
     std::string names;
     for (int i = 0; i < objects; ++i) {
       const std::string n = "E" + std::to_string(i);
-      testing::addTemplate(*world, R"({"template": ")" + n + R"(", "object": {"name": ")" + n + R"(", "rotation": [0, 30, 0]}})");
+      testing::addTemplate(
+          *world, R"({"template": ")" + n + R"(", "object": {"name": ")" + n + R"(", "rotation": [0, 30, 0]}})");
       names += (i ? ", \"" : "\"") + n + "\"";
     }
     testing::openScene(*world, R"({"scene": "Game", "objects": [
@@ -45,11 +46,12 @@ struct SpawnerScene {
                                     {"name": "G4", "active": false}, {"name": "G5", "active": false}]},
       {"name": "Spawner", "components": [
         {"type": "SpawnEvent", "fields": {
-          "SpawningTime": )" + std::to_string(timers[0]) + R"(, "Startime": )" + std::to_string(timers[1]) +
-                                        R"(, "SharkSp": )" + std::to_string(timers[2]) + R"(,
+          "SpawningTime": )" + std::to_string(timers[0]) +
+                                   R"(, "Startime": )" + std::to_string(timers[1]) + R"(, "SharkSp": )" +
+                                   std::to_string(timers[2]) + R"(,
           "Objects": [)" + names + R"(], "Player": "/Player",
           "pack": ["/Pack/G0", "/Pack/G1", "/Pack/G2", "/Pack/G3", "/Pack/G4", "/Pack/G5"]}})" +
-                                        extra + R"(]}]})");
+                                   extra + R"(]}]})");
     spawner = world->findPath("/Spawner")->get<SpawnEvent>();
     player = world->findPath("/Player");
   }
@@ -89,7 +91,8 @@ void expectPlacedAt(const GameObject& clone, const GameObject& player, Vec3 offs
   EXPECT_NEAR(d.x, offset.x, 1e-2) << clone.name;
   EXPECT_NEAR(d.y, offset.y, 1e-2) << clone.name;
   EXPECT_NEAR(d.z, offset.z, 1e-2) << clone.name;
-  EXPECT_NEAR(std::abs(glm::dot(clone.transform().rotation(), kTemplateTurn)), 1, 1e-5) << "the template's own rotation";
+  EXPECT_NEAR(std::abs(glm::dot(clone.transform().rotation(), kTemplateTurn)), 1, 1e-5)
+      << "the template's own rotation";
 }
 
 TEST(SpawnEvent, SceneEventsRunByNameFromTheTimeline) {
@@ -259,14 +262,10 @@ TEST(SpawnEvent, PackEventsShowOneGroupThenHideTheOthersInOrder) {
     std::vector<std::string> changes;
   };
   const Row rows[] = {
-      {{"Pack1"}, {1, 0, 0, 0, 0, 0}, {"-G1", "-G2", "-G3"}},
-      {{"Pack2"}, {0, 1, 0, 0, 0, 0}, {"-G0", "-G2", "-G3"}},
-      {{"Pack3"}, {0, 0, 1, 0, 0, 0}, {"-G1", "-G0", "-G3"}},
-      {{"Pack4"}, {0, 0, 0, 1, 0, 0}, {"-G1", "-G2", "-G0"}},
-      {{"Pack1", "Pack2"}, {0, 1, 0, 0, 0, 0}, {"+G1", "-G0"}},
-      {{"Pack1", "Pack1"}, {1, 0, 0, 0, 0, 0}, {}},
-      {{"Pack4", "Pack1"}, {1, 0, 0, 0, 0, 0}, {"+G0", "-G3"}},
-      {{"Fon"}, {1, 1, 1, 1, 1, 0}, {"+G4"}},
+      {{"Pack1"}, {1, 0, 0, 0, 0, 0}, {"-G1", "-G2", "-G3"}},   {{"Pack2"}, {0, 1, 0, 0, 0, 0}, {"-G0", "-G2", "-G3"}},
+      {{"Pack3"}, {0, 0, 1, 0, 0, 0}, {"-G1", "-G0", "-G3"}},   {{"Pack4"}, {0, 0, 0, 1, 0, 0}, {"-G1", "-G2", "-G0"}},
+      {{"Pack1", "Pack2"}, {0, 1, 0, 0, 0, 0}, {"+G1", "-G0"}}, {{"Pack1", "Pack1"}, {1, 0, 0, 0, 0, 0}, {}},
+      {{"Pack4", "Pack1"}, {1, 0, 0, 0, 0, 0}, {"+G0", "-G3"}}, {{"Fon"}, {1, 1, 1, 1, 1, 0}, {"+G4"}},
       {{"Pack2", "Cube"}, {0, 1, 0, 0, 0, 1}, {"+G5"}},
   };
   for (const Row& row : rows) {
@@ -292,7 +291,8 @@ TEST(SpawnEvent, SceneErrorsAbandonTheHandlerAtTheStepThatNeedsThem) {
                    /*objects=*/4);
     s.world->step(kFrame);
     EXPECT_EQ(s.world->sceneErrors(), 1);
-    EXPECT_TRUE(s.world->log().contains("scene error: SpawnEvent on /Spawner (every frame): Objects has 4 entries, needs entry 4"));
+    EXPECT_TRUE(s.world->log().contains(
+        "scene error: SpawnEvent on /Spawner (every frame): Objects has 4 entries, needs entry 4"));
     EXPECT_FLOAT_EQ(s.spawner->SpawningTime, 19 + kFrame);
     EXPECT_TRUE(s.clones().empty());
     EXPECT_TRUE(s.world->findPath("/Pack/G4")->activeSelf()) << "the timeline after it still ran";
@@ -303,7 +303,8 @@ TEST(SpawnEvent, SceneErrorsAbandonTheHandlerAtTheStepThatNeedsThem) {
     SpawnerScene s;
     s.spawner->pack.resize(3);
     s.world->guarded(*s.spawner, "scene event", [&] { s.spawner->Pack1(); });
-    EXPECT_TRUE(s.world->log().contains("scene error: SpawnEvent on /Spawner (scene event): pack has 3 entries, needs entry 3"));
+    EXPECT_TRUE(s.world->log().contains(
+        "scene error: SpawnEvent on /Spawner (scene event): pack has 3 entries, needs entry 3"));
     EXPECT_TRUE(s.world->findPath("/Pack/G0")->activeSelf());
     EXPECT_FALSE(s.world->findPath("/Pack/G2")->activeSelf());
     EXPECT_TRUE(s.world->findPath("/Pack/G3")->activeSelf());

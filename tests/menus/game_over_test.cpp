@@ -27,18 +27,20 @@ std::string gameScene(float energy) {
   const auto pointer = [](const char* hand, const char* name) {
     const std::string path = "/Player/" + std::string(hand) + "/" + name;
     return R"({"name": ")" + std::string(name) + R"(", "active": false, "components": [{"type": "Raycaster",
-      "fields": {"LaserBeamTransform": ")" + path + R"(/Beam", "LaserBeamDot": ")" + path + R"(/Dot"}}],
+      "fields": {"LaserBeamTransform": ")" +
+           path + R"(/Beam", "LaserBeamDot": ")" + path + R"(/Dot"}}],
       "children": [{"name": "Beam"}, {"name": "Dot"}]})";
   };
   const auto button = [](const char* name, int x, const char* op) {
     return R"({"name": ")" + std::string(name) + R"(", "layer": 5, "position": [)" + std::to_string(x) +
            R"(, 0, 5], "components": [{"type": "Collider"}, {"type": "Button"},
-             {"type": "UiButton", "fields": {"Activate": [{"object": "/Flow", "component": "Sceneman", "op": ")" + op +
-           R"("}]}}]})";
+             {"type": "UiButton", "fields": {"Activate": [{"object": "/Flow", "component": "Sceneman", "op": ")" +
+           op + R"("}]}}]})";
   };
   const auto label = [](const char* name, const char* state) {
     return R"({"name": ")" + std::string(name) + R"(", "components": [{"type": "Text"}, {"type": "Animator",
-      "fields": {"layers": [{"name": "Base", "states": [{"name": "Idle"}, {"name": ")" + state + R"("}]}]}}]})";
+      "fields": {"layers": [{"name": "Base", "states": [{"name": "Idle"}, {"name": ")" +
+           state + R"("}]}]}}]})";
   };
   const auto support = [](int i) {
     return R"({"name": "S)" + std::to_string(i) + R"(", "components": [{"type": "Animation", "fields": {"clip": "Swim",
@@ -85,7 +87,8 @@ std::string gameScene(float energy) {
   return s;
 }
 
-constexpr const char* kMenu = R"({"scene": "Menu", "objects": [{"name": "Flow", "components": [{"type": "Sceneman"}]}]})";
+constexpr const char* kMenu =
+    R"({"scene": "Menu", "objects": [{"name": "Flow", "components": [{"type": "Sceneman"}]}]})";
 
 struct Game : MenuWorld {
   explicit Game(float energy = 500) {
@@ -192,7 +195,8 @@ TEST(GameOverPanel, AClickInTheTwoSecondsBeforeTheFreezeStillCompletes) {
     float x;
     bool (*done)(World&);
   } cases[] = {
-      {"Restart", 0, [](World& w) { return w.findPath("/Player/CenterEyeAnchor")->require<InZoneSpawn>().SpawnTime < 1; }},
+      {"Restart", 0,
+       [](World& w) { return w.findPath("/Player/CenterEyeAnchor")->require<InZoneSpawn>().SpawnTime < 1; }},
       {"Menu", 3, [](World& w) { return w.activeScene() == 0; }},
       {"Quit", 6, [](World& w) { return w.quitRequested(); }},
   };

@@ -16,14 +16,16 @@ namespace {
 std::string button(const char* name, int x) {
   return R"({"name": ")" + std::string(name) + R"(", "layer": 5, "position": [)" + std::to_string(x) +
          R"(, 0, 5], "components": [{"type": "Collider"}, {"type": "Button"}, {"type": "ClickLog"},
-           {"type": "UiButton", "fields": {"Activate": [{"object": "/)" + name +
-         R"(", "component": "ClickLog", "op": "Click", "arg": ""}]}}]})";
+           {"type": "UiButton", "fields": {"Activate": [{"object": "/)" +
+         name + R"(", "component": "ClickLog", "op": "Click", "arg": ""}]}}]})";
 }
 
 std::string pointer(const char* name, int x) {
   return R"({"name": ")" + std::string(name) + R"(", "position": [)" + std::to_string(x) + R"(, 0, 0],
-    "components": [{"type": "Raycaster", "fields": {"LaserBeamTransform": "/)" + name + R"(/Beam",
-                                                     "LaserBeamDot": "/)" + name + R"(/Dot"}}],
+    "components": [{"type": "Raycaster", "fields": {"LaserBeamTransform": "/)" +
+         name + R"(/Beam",
+                                                     "LaserBeamDot": "/)" +
+         name + R"(/Dot"}}],
     "children": [{"name": "Beam"}, {"name": "Dot"}]})";
 }
 

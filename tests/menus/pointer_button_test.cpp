@@ -49,9 +49,10 @@ TEST(PointerButton, AnimatedButtonGetsTriggerNamesOnly) {
   EXPECT_EQ(b.AnimatorButton.get(), scene.object("/Animated").get<Animator>());
   EXPECT_EQ(b.m_Button.get(), scene.object("/Animated").get<Button>());
   operateAll(b);
-  EXPECT_EQ(scene.take(), (std::vector<std::string>{"Animated trigger Glow", "Animated trigger Sink", "Animated trigger Calm",
-                                                    "Log1 click 1", "Log2 click 2", "Log1 click 3", "Animated trigger Sink",
-                                                    "Animated trigger Calm", "Animated trigger Calm"}));
+  EXPECT_EQ(scene.take(),
+            (std::vector<std::string>{"Animated trigger Glow", "Animated trigger Sink", "Animated trigger Calm",
+                                      "Log1 click 1", "Log2 click 2", "Log1 click 3", "Animated trigger Sink",
+                                      "Animated trigger Calm", "Animated trigger Calm"}));
   EXPECT_EQ(scene.object("/Animated").require<Button>().look(), ButtonLook::Normal) << "no pointer event reached it";
 }
 
@@ -69,8 +70,9 @@ TEST(PointerButton, PlainButtonGetsPointerEventsOnly) {
   b.EventButtonPress();
   b.EventButtonUnPressNotActive();
   b.EventButtonNormal();
-  EXPECT_EQ(scene.take(), (std::vector<std::string>{"Plain enter", "Plain down", "Plain up", "Log1 click 1", "Log2 click 2",
-                                                    "Log1 click 3", "Plain down", "Plain up", "Plain exit"}));
+  EXPECT_EQ(scene.take(),
+            (std::vector<std::string>{"Plain enter", "Plain down", "Plain up", "Log1 click 1", "Log2 click 2",
+                                      "Log1 click 3", "Plain down", "Plain up", "Plain exit"}));
 }
 
 }  // namespace

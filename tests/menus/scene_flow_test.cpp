@@ -30,7 +30,9 @@ TEST_F(SceneFlow, OperationsRunTheFrozenGameForTwoSecondsThenAct) {
   struct Case {
     void (Sceneman::*op)();
     int scene;  // -1: quit
-  } cases[] = {{&Sceneman::start, 1}, {&Sceneman::Restart, 1}, {&Sceneman::ClickExitMenuButton, 0},
+  } cases[] = {{&Sceneman::start, 1},
+               {&Sceneman::Restart, 1},
+               {&Sceneman::ClickExitMenuButton, 0},
                {&Sceneman::ClickExitButton, -1}};
   for (const Case& c : cases) {
     SetUp();

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 struct ContentWorld : MenuWorld {
   static std::string folder() {
     return (fs::temp_directory_path() / ("tidefire-settings-panel-" + std::to_string(::getpid()) + "-" +
-                                        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
+                                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
         .string();
   }
   ContentWorld() : MenuWorld(folder()) {

@@ -11,7 +11,7 @@ namespace tf {
 struct OnlineRecorder : Component {
   std::vector<std::string> journal;
   std::vector<std::string>* out = &journal;  // several recorders may share one journal
-  bool markFrames = false;  // also note each every-frame step, to show when results arrive
+  bool markFrames = false;                   // also note each every-frame step, to show when results arrive
 
   OnlineService& service() { return *world().system<OnlineService>(); }
   void everyFrame() override {
@@ -34,7 +34,9 @@ struct OnlineRecorder : Component {
   }
 
   void initializeAsync() { service().initializeAsync(*this, &OnlineRecorder::onReady); }
-  void read(const char* board, int max) { service().requestLeaderboardEntries(board, max, *this, &OnlineRecorder::onEntries); }
+  void read(const char* board, int max) {
+    service().requestLeaderboardEntries(board, max, *this, &OnlineRecorder::onEntries);
+  }
   void user() { service().requestLoggedInUser(*this, &OnlineRecorder::onUser); }
 };
 

@@ -33,13 +33,14 @@ TEST(OnlineScript, FileDrivesTheScriptedBackend) {
   rec.read("B", 10);
   rec.read("B", 1);  // the last answer repeats
   for (int i = 0; i < 4; ++i) world.step(kDt);
-  EXPECT_EQ(rec.journal, (std::vector<std::string>{"ready", "user 18446744073709551615 diver",
-                                                   "entries 1:ana=1234567 7:-=-3", "read error: busy",
-                                                   "read error: busy"}));
+  EXPECT_EQ(rec.journal,
+            (std::vector<std::string>{"ready", "user 18446744073709551615 diver", "entries 1:ana=1234567 7:-=-3",
+                                      "read error: busy", "read error: busy"}));
 }
 
 TEST(OnlineScript, EntriesAreCutToTheNumberAskedFor) {
-  auto backend = loadOnlineScript(Json::parse(R"({"reads": [{"entries": [{"score": 3}, {"score": 2}, {"score": 1}]}]})"));
+  auto backend =
+      loadOnlineScript(Json::parse(R"({"reads": [{"entries": [{"score": 3}, {"score": 2}, {"score": 1}]}]})"));
   OnlineRequest init;
   init.ticket = 1;
   OnlineRequest read;

@@ -43,7 +43,7 @@ TEST(OnlineService, ResultsArriveInStepOneOfLaterFramesInRequestOrder) {
   script.readyAfterFrames = 1;
   script.user = OnlineUser{42, "diver"};
   script.reads = {{std::nullopt, {entry(1, "ana", 900), entry(2, "bo", 20)}, 2},  // slow
-                  {std::string("busy"), {}, 0},                                 // fast
+                  {std::string("busy"), {}, 0},                                   // fast
                   {std::nullopt, {entry(1, "ana", 950)}, 0}};
   ScriptedWorld s(script);
   auto& r = s.world.createObject("Reader").add<ReadsWhenReady>();
@@ -132,13 +132,15 @@ TEST(OnlineService, EveryRequestIsAnEngineEvent) {
   s.recorder.read("HIGHEST_MATCH_SCORE", 10);
   s.recorder.user();
   s.service.writeLeaderboardEntry("HIGHEST_MATCH_SCORE", 121, false);
-  EXPECT_EQ(events, (std::vector<std::string>{
-                        R"(0 online {"appId":"test-app","async":true,"request":"initialize"})",
-                        R"(0 online {"appId":"store-id","async":false,"request":"initialize"})",
-                        R"(1 online {"leaderboard":"HIGHEST_MATCH_SCORE","maxEntries":10,"request":"leaderboard-read"})",
-                        R"(1 online {"request":"logged-in-user"})",
-                        R"(1 online {"forceUpdate":false,"leaderboard":"HIGHEST_MATCH_SCORE","request":"leaderboard-write","score":121})",
-                    }));
+  EXPECT_EQ(
+      events,
+      (std::vector<std::string>{
+          R"(0 online {"appId":"test-app","async":true,"request":"initialize"})",
+          R"(0 online {"appId":"store-id","async":false,"request":"initialize"})",
+          R"(1 online {"leaderboard":"HIGHEST_MATCH_SCORE","maxEntries":10,"request":"leaderboard-read"})",
+          R"(1 online {"request":"logged-in-user"})",
+          R"(1 online {"forceUpdate":false,"leaderboard":"HIGHEST_MATCH_SCORE","request":"leaderboard-write","score":121})",
+      }));
 }
 
 }  // namespace

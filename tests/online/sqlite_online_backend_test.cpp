@@ -154,9 +154,11 @@ TEST(SqliteOnline, DatabaseThatCannotBeOpenedFailsEveryRequest) {
 TEST(SqliteOnline, AnswersReachTheGameThroughTheService) {
   TempFolder folder;
   World world(WorldOptions{.seed = 1, .dataDir = folder.path().string(), .logToStderr = false});
-  OnlineService& service = world.addSystem(std::make_unique<OnlineService>(
-      world, std::make_unique<SqliteOnlineBackend>(SqliteOnlineSettings{SqliteOnlineBackend::databasePathIn(world.dataDir()), "ana"}),
-      "app"));
+  OnlineService& service =
+      world.addSystem(std::make_unique<OnlineService>(world,
+                                                      std::make_unique<SqliteOnlineBackend>(SqliteOnlineSettings{
+                                                          SqliteOnlineBackend::databasePathIn(world.dataDir()), "ana"}),
+                                                      "app"));
   auto& rec = world.createObject("R").add<OnlineRecorder>();
   rec.initializeAsync();
   service.writeLeaderboardEntry("HIGH", 121, false);

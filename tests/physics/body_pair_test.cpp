@@ -9,7 +9,7 @@ namespace {
 
 struct PairCase {
   const char* name;
-  Vec3 firstAt, firstVelocity;    // position (units), velocity (units/s)
+  Vec3 firstAt, firstVelocity;  // position (units), velocity (units/s)
   Vec3 secondAt, secondVelocity;
   bool meet;
   Vec3 where;  // the contact point when they meet
@@ -53,8 +53,13 @@ const PairCase kPairs[] = {
     {"ParallelTurned70", {-0.25f, 0, 0}, along(-70), {0.25f, 0, 0}, along(-70), false, {}},
     {"ParallelTurnedLeft70", {-0.25f, 0, 0}, along(70), {0.25f, 0, 0}, along(70), false, {}},
     // Aimed at one point 20 ahead from 2 apart: they meet just before it.
-    {"Converging", {-1, 0, 0}, glm::normalize(Vec3{1, 0, -20}) * 1000.0f, {1, 0, 0},
-     glm::normalize(Vec3{-1, 0, -20}) * 1000.0f, true, {0, 0, -16}},
+    {"Converging",
+     {-1, 0, 0},
+     glm::normalize(Vec3{1, 0, -20}) * 1000.0f,
+     {1, 0, 0},
+     glm::normalize(Vec3{-1, 0, -20}) * 1000.0f,
+     true,
+     {0, 0, -16}},
     // Paths that cross, one far ahead of the other at the crossing.
     {"CrossingApartInTime", {-10, 0, -10}, {1000, 0, 0}, {100, 0, 0}, {0, 0, -1000}, false, {}},
     {"HeadOn", {0, 0, 0}, {1000, 0, 0}, {30, 0, 0}, {-1000, 0, 0}, true, {15, 0, 0}},
@@ -62,7 +67,8 @@ const PairCase kPairs[] = {
 
 INSTANTIATE_TEST_SUITE_P(Physics, BodyPairs, ::testing::Combine(::testing::ValuesIn(kPairs), ::testing::Bool()),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "SecondMadeFirst" : "");
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "SecondMadeFirst" : "");
                          });
 
 }  // namespace

@@ -7,9 +7,9 @@ namespace {
 
 struct WallCase {
   const char* name;
-  float speed;     // units/s along +x
-  float turn;      // degrees the wall is turned about y
-  float thickness; // units
+  float speed;      // units/s along +x
+  float turn;       // degrees the wall is turned about y
+  float thickness;  // units
 };
 
 class StrikingAWall : public PhysicsTest, public ::testing::WithParamInterface<WallCase> {};
@@ -47,8 +47,7 @@ TEST_P(StrikingAWall, StopsAtTheContactWithPointAndNormal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Physics, StrikingAWall,
-                         ::testing::Values(WallCase{"Slow", 10, 0, 0.05f},
-                                           WallCase{"BulletSpeed", 1000, 0, 0.05f},
+                         ::testing::Values(WallCase{"Slow", 10, 0, 0.05f}, WallCase{"BulletSpeed", 1000, 0, 0.05f},
                                            WallCase{"FarBeyondAFramePerWall", 100000, 0, 0.05f},
                                            WallCase{"TurnedWallAtBulletSpeed", 1000, 30, 0.05f}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -23,7 +23,7 @@ struct Probe : Component {
   };
   std::vector<std::string> triggers;  // names of the other sides, in order
   std::vector<Struck> collisions;
-  std::vector<Vec3> otherPositions;   // where the other side's object stood at each trigger contact
+  std::vector<Vec3> otherPositions;  // where the other side's object stood at each trigger contact
   void triggerContact(Collider& other) override {
     triggers.push_back(other.object().name);
     otherPositions.push_back(other.transform().position());

@@ -10,7 +10,7 @@ enum class Blocker { None, Layer5, Layer0, Layer5Trigger };
 
 struct RayCase {
   const char* name;
-  Blocker blocker;       // a unit box at z = 5, between the ray's origin and the button
+  Blocker blocker;  // a unit box at z = 5, between the ray's origin and the button
   uint32_t mask;
   float maxDistance;
   float buttonZ;         // the button, a unit box on layer 5
@@ -43,21 +43,22 @@ TEST_P(MaskedRays, SeeExactlyTheirLayers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Physics, MaskedRays,
-    ::testing::Values(RayCase{"ButtonInTheOpen", Blocker::None, kButtonLayers, kUnlimited, 10, "Button", 9.5f},
-                      RayCase{"NonButtonOnLayer5HidesIt", Blocker::Layer5, kButtonLayers, kUnlimited, 10, "Blocker", 4.5f},
-                      RayCase{"TriggerOnLayer5HidesIt", Blocker::Layer5Trigger, kButtonLayers, kUnlimited, 10, "Blocker", 4.5f},
-                      RayCase{"OtherLayersAreIgnored", Blocker::Layer0, kButtonLayers, kUnlimited, 10, "Button", 9.5f},
-                      RayCase{"Layer0MaskSeesOnlyLayer0", Blocker::Layer0, 1u, kUnlimited, 10, "Blocker", 4.5f},
-                      RayCase{"Layer0MaskMissesLayer5", Blocker::Layer5, 1u, kUnlimited, 10, nullptr, 0},
-                      RayCase{"AllLayers", Blocker::Layer0, kAllLayers, kUnlimited, 10, "Blocker", 4.5f},
-                      RayCase{"BeyondMaxDistance", Blocker::None, kButtonLayers, 9, 10, nullptr, 0},
-                      RayCase{"WithinMaxDistance", Blocker::None, kButtonLayers, 9.6f, 10, "Button", 9.5f},
-                      RayCase{"FarAwayUnlimited", Blocker::None, kButtonLayers, kUnlimited, 5000, "Button", 4999.5f}),
+    ::testing::Values(
+        RayCase{"ButtonInTheOpen", Blocker::None, kButtonLayers, kUnlimited, 10, "Button", 9.5f},
+        RayCase{"NonButtonOnLayer5HidesIt", Blocker::Layer5, kButtonLayers, kUnlimited, 10, "Blocker", 4.5f},
+        RayCase{"TriggerOnLayer5HidesIt", Blocker::Layer5Trigger, kButtonLayers, kUnlimited, 10, "Blocker", 4.5f},
+        RayCase{"OtherLayersAreIgnored", Blocker::Layer0, kButtonLayers, kUnlimited, 10, "Button", 9.5f},
+        RayCase{"Layer0MaskSeesOnlyLayer0", Blocker::Layer0, 1u, kUnlimited, 10, "Blocker", 4.5f},
+        RayCase{"Layer0MaskMissesLayer5", Blocker::Layer5, 1u, kUnlimited, 10, nullptr, 0},
+        RayCase{"AllLayers", Blocker::Layer0, kAllLayers, kUnlimited, 10, "Blocker", 4.5f},
+        RayCase{"BeyondMaxDistance", Blocker::None, kButtonLayers, 9, 10, nullptr, 0},
+        RayCase{"WithinMaxDistance", Blocker::None, kButtonLayers, 9.6f, 10, "Button", 9.5f},
+        RayCase{"FarAwayUnlimited", Blocker::None, kButtonLayers, kUnlimited, 5000, "Button", 4999.5f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, RaysSeeCollidersWhereTheyAreNowAndOnlyEnabledOnes) {
   GameObject& top = boxAt("Top", {0, 0, 10}, {1, 1, 1}, false);
-  top.setLayer(31);  // the top bit of the mask works like any other
+  top.setLayer(31);                            // the top bit of the mask works like any other
   top.transform().localPosition = {3, 0, 10};  // moved since the last physics step
   EXPECT_FALSE(physics.raycast({0, 0, 0}, {0, 0, 1}, kUnlimited, 1u << 31));
   const std::optional<RayHit> hit = physics.raycast({3, 0, 0}, {0, 0, 1}, kUnlimited, 1u << 31);

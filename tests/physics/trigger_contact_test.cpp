@@ -21,8 +21,8 @@ TEST_P(TriggersInARow, EachVolumeHearsTheBulletOnce) {
   const RowCase& c = GetParam();
   GameObject* volumes[3];
   for (int i = 0; i < 3; ++i)
-    volumes[i] = &boxAt("T" + std::to_string(i + 1), {c.spacing * static_cast<float>(i + 1), 0, 0},
-                        {c.thickness, 4, 4}, true);
+    volumes[i] =
+        &boxAt("T" + std::to_string(i + 1), {c.spacing * static_cast<float>(i + 1), 0, 0}, {c.thickness, 4, 4}, true);
   GameObject& bullet = bulletAt({0, 0, 0}, {c.speed, 0, 0});
   const float travel = 3 * c.spacing + c.thickness + 2;
   run(static_cast<int>(std::ceil(travel / c.speed * 72)) + 2);
@@ -77,20 +77,22 @@ TEST_P(PassingAVolume, GrazeCountsNearMissDoesNot) {
 // Touching happens where the gap between the two centre lines closes: 1.5 units for a sphere of
 // 0.5 or a unit box against the volumes (half height 1), 2 units for the capsule (half height 1);
 // a volume scaled by 2 reaches twice as far.
-INSTANTIATE_TEST_SUITE_P(Physics, PassingAVolume,
-                         ::testing::Values(PassCase{"SphereGrazesBox", ColliderShape::Box, ColliderShape::Sphere, 1.45f, true},
-                                           PassCase{"SphereMissesBox", ColliderShape::Box, ColliderShape::Sphere, 1.55f, false},
-                                           PassCase{"SphereGrazesSphere", ColliderShape::Sphere, ColliderShape::Sphere, 1.45f, true},
-                                           PassCase{"SphereMissesSphere", ColliderShape::Sphere, ColliderShape::Sphere, 1.55f, false},
-                                           PassCase{"SphereGrazesHull", ColliderShape::ConvexHull, ColliderShape::Sphere, 1.45f, true},
-                                           PassCase{"SphereMissesHull", ColliderShape::ConvexHull, ColliderShape::Sphere, 1.55f, false},
-                                           PassCase{"BoxGrazesBox", ColliderShape::Box, ColliderShape::Box, 1.45f, true},
-                                           PassCase{"BoxMissesBox", ColliderShape::Box, ColliderShape::Box, 1.55f, false},
-                                           PassCase{"CapsuleGrazesBox", ColliderShape::Box, ColliderShape::Capsule, 1.95f, true},
-                                           PassCase{"CapsuleMissesBox", ColliderShape::Box, ColliderShape::Capsule, 2.05f, false},
-                                           PassCase{"SphereGrazesScaledSphere", ColliderShape::Sphere, ColliderShape::Sphere, 2.45f, true, 2},
-                                           PassCase{"SphereMissesScaledSphere", ColliderShape::Sphere, ColliderShape::Sphere, 2.55f, false, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Physics, PassingAVolume,
+    ::testing::Values(
+        PassCase{"SphereGrazesBox", ColliderShape::Box, ColliderShape::Sphere, 1.45f, true},
+        PassCase{"SphereMissesBox", ColliderShape::Box, ColliderShape::Sphere, 1.55f, false},
+        PassCase{"SphereGrazesSphere", ColliderShape::Sphere, ColliderShape::Sphere, 1.45f, true},
+        PassCase{"SphereMissesSphere", ColliderShape::Sphere, ColliderShape::Sphere, 1.55f, false},
+        PassCase{"SphereGrazesHull", ColliderShape::ConvexHull, ColliderShape::Sphere, 1.45f, true},
+        PassCase{"SphereMissesHull", ColliderShape::ConvexHull, ColliderShape::Sphere, 1.55f, false},
+        PassCase{"BoxGrazesBox", ColliderShape::Box, ColliderShape::Box, 1.45f, true},
+        PassCase{"BoxMissesBox", ColliderShape::Box, ColliderShape::Box, 1.55f, false},
+        PassCase{"CapsuleGrazesBox", ColliderShape::Box, ColliderShape::Capsule, 1.95f, true},
+        PassCase{"CapsuleMissesBox", ColliderShape::Box, ColliderShape::Capsule, 2.05f, false},
+        PassCase{"SphereGrazesScaledSphere", ColliderShape::Sphere, ColliderShape::Sphere, 2.45f, true, 2},
+        PassCase{"SphereMissesScaledSphere", ColliderShape::Sphere, ColliderShape::Sphere, 2.55f, false, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Writes "<object>:<component>" into a shared journal at every trigger contact.
 struct Journal : Component {

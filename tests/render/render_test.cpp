@@ -7,17 +7,17 @@
 
 #include "engine/anim/anim_types.h"
 #include "engine/anim/particle_system.h"
+#include "engine/core/data_error.h"
 #include "engine/core/runner_hooks.h"
 #include "engine/data/content.h"
-#include "engine/core/data_error.h"
+#include "engine/render/creature_shape.h"
 #include "engine/render/material_file.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_types.h"
 #include "engine/render/renderer.h"
-#include "engine/render/creature_shape.h"
 #include "engine/render/scene_fog.h"
-#include "tests/testing/scene_fixture.h"
 #include "tests/online/temp_folder.h"
+#include "tests/testing/scene_fixture.h"
 
 namespace tf {
 namespace {
@@ -103,7 +103,8 @@ TEST_F(Render, AMissingMaterialIsASceneError) {
   struct Case {
     int index;
     const char* message;
-  } cases[] = {{2, "materials has 2 entries, needs entry 2"}, {-1, "materials has no entry -1"}, {1, "asset reference is none"}};
+  } cases[] = {
+      {2, "materials has 2 entries, needs entry 2"}, {-1, "materials has no entry -1"}, {1, "asset reference is none"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
     try {
@@ -127,14 +128,16 @@ TEST_F(Render, PropertyWritesAreToldToWatchers) {
   r.setColor("_TintColor", {1, 1, 1, 2.5f});
   r.setTextureOffset("_MainTex", {1, 0}, 1);
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0], (Json{{"object", "/Leaf"}, {"material", 0}, {"property", "_TintColor"}, {"color", {1, 1, 1, 2.5}}}));
+  EXPECT_EQ(seen[0],
+            (Json{{"object", "/Leaf"}, {"material", 0}, {"property", "_TintColor"}, {"color", {1, 1, 1, 2.5}}}));
   EXPECT_EQ(seen[1], (Json{{"object", "/Leaf"}, {"material", 1}, {"property", "_MainTex"}, {"offset", {1, 0}}}));
 }
 
 TEST(MaterialFile, ReadsNamedColoursAndOffsets) {
-  auto m = parseMaterial(Json::parse(R"({"material": "Sphere", "colors": {"_Color": [1, 0, 0], "_OutlineColor": [0, 1, 0, 0.5]},
+  auto m = parseMaterial(
+      Json::parse(R"({"material": "Sphere", "colors": {"_Color": [1, 0, 0], "_OutlineColor": [0, 1, 0, 0.5]},
                                         "textureOffsets": {"_MainTex": [0.5, 0]}})"),
-                         "sphere.json");
+      "sphere.json");
   EXPECT_EQ(m->name, "Sphere");
   EXPECT_EQ(m->color("_Color"), (Color{1, 0, 0, 1}));
   EXPECT_EQ(m->color("_OutlineColor"), (Color{0, 1, 0, 0.5f}));
@@ -173,7 +176,9 @@ TEST_F(Render, TheContentsMaterialsFolderLoadsByName) {
   BuildList list{.scenes = {}, .assets = {{"materials", (dir / "materials").string()}}};
   loadAssets(*world, list);
   ASSERT_NE(world->assets().find<Material>("Kelp"), nullptr);
-  testing::openScene(*world, R"({"scene": "S", "objects": [{"name": "K", "components": [{"type": "Renderer", "fields": {"materials": ["Kelp"]}}]}]})");
+  testing::openScene(
+      *world,
+      R"({"scene": "S", "objects": [{"name": "K", "components": [{"type": "Renderer", "fields": {"materials": ["Kelp"]}}]}]})");
   EXPECT_EQ(world->findPath("/K")->require<Renderer>().material().color("_Color"), (Color{0, 1, 0, 1}));
 
   std::ofstream(dir / "materials" / "kelp2.json") << R"({"material": "Kelp"})";
@@ -229,7 +234,8 @@ TEST_F(Render, AKillBurstsWhereTheCreatureWasHiddenAndNowhereElse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::openScene(*world, std::string(R"({"scene": "S", "objects": [{"name": "Fish", "position": [3, 4, 5],
-        "components": [{"type": "Renderer", "enabled": )") + (c.startsHidden ? "false" : "true") + R"(},
+        "components": [{"type": "Renderer", "enabled": )") +
+                                   (c.startsHidden ? "false" : "true") + R"(},
                        {"type": "KillBurst", "fields": {"burst": "Shards"}}]}]})");
     GameObject& fish = *world->findPath("/Fish");
     testing::run(*world, 2);

@@ -81,7 +81,8 @@ inline BusyScene buildBusyScene(World& world) {
   for (int i = 0; i < kCreatures; ++i) {
     const float angle = static_cast<float>(i) * 2.4f;  // a golden-angle spiral in front of the player
     const float distance = 6 + static_cast<float>(i) * 0.7f;
-    GameObject& c = object("Creature", {std::sin(angle) * distance * 0.8f, 1 + std::sin(angle * 3), std::cos(angle) * distance});
+    GameObject& c =
+        object("Creature", {std::sin(angle) * distance * 0.8f, 1 + std::sin(angle * 3), std::cos(angle) * distance});
     c.transform().localRotation = quatFromEulerDegrees({0, static_cast<float>(i) * 37, 20});
     if (i % 3 == 0)
       renderer(c, Shape::Capsule, {0.8f, 1.8f, 0.8f}, {jelly, rim});
@@ -101,7 +102,8 @@ inline BusyScene buildBusyScene(World& world) {
     renderer(bullet, Shape::Sphere, {0.06f, 0.06f, 0.06f}, {shot});
   }
   for (int i = 0; i < 10; ++i)
-    renderer(object("Bubble", {-3 + static_cast<float>(i) * 0.7f, 1.2f + static_cast<float>(i % 3) * 0.5f, 4 + static_cast<float>(i)}),
+    renderer(object("Bubble", {-3 + static_cast<float>(i) * 0.7f, 1.2f + static_cast<float>(i % 3) * 0.5f,
+                               4 + static_cast<float>(i)}),
              Shape::Sphere, {0.4f, 0.4f, 0.4f}, {bubble});
   for (int i = 0; i < 6; ++i) {
     GameObject& burst = object("HitEffect", {-5 + static_cast<float>(i) * 2, 1.5f, 9});
@@ -126,7 +128,8 @@ inline BusyScene buildBusyScene(World& world) {
     GameObject& r = object("Row", {0, 2 - static_cast<float>(row) * 0.45f, 0}, &board);
     r.transform().localScale = {0.35f, 0.35f, 0.35f};
     r.add<Text3D>([&](Text3D& t) {
-      t.text = std::to_string(row + 1) + "  Diver" + std::to_string(row * 7 + 3) + "  " + std::to_string(900 - row * 75);
+      t.text =
+          std::to_string(row + 1) + "  Diver" + std::to_string(row * 7 + 3) + "  " + std::to_string(900 - row * 75);
       t.color = {1, 1, 1, 1};
     });
   }

@@ -14,8 +14,14 @@ struct Kind {
   CreatureBody body;
 };
 const Kind kKinds[] = {
-    {"fish", {.profile = {0.1f, 0.3f, 0.75f, 1, 0.95f, 0.6f, 0.25f}, .width = 0.6f, .height = 0.75f, .tailFin = 0.42f,
-              .dorsalFin = 0.15f, .sideFins = 0.12f, .eyes = 0.09f}},
+    {"fish",
+     {.profile = {0.1f, 0.3f, 0.75f, 1, 0.95f, 0.6f, 0.25f},
+      .width = 0.6f,
+      .height = 0.75f,
+      .tailFin = 0.42f,
+      .dorsalFin = 0.15f,
+      .sideFins = 0.12f,
+      .eyes = 0.09f}},
     {"whale", {.profile = {0.05f, 0.45f, 1, 0.65f}, .width = 0.5f, .height = 0.85f, .tailFin = 0.5f, .flatTail = true}},
     {"ray", {.profile = {0.02f, 0.05f, 0.9f, 1, 0.45f}, .width = 1, .height = 0.5f, .eyes = 0.03f}},
     {"crab", {.profile = {0.55f, 1, 0.6f}, .width = 0.6f, .height = 0.5f, .eyes = 0.1f, .legs = 3}},
@@ -70,7 +76,8 @@ TEST_F(CreaturePicture, ACreatureCoversThePixelsItsBoundsSayAndSwims) {
   const SceneFrame& f = picture_->renderer().frame();
   glm::vec2 lowest{1e9f}, highest{-1e9f};
   for (int corner = 0; corner < 8; ++corner) {
-    const Vec3 local{(corner & 1 ? 0.5f : -0.5f) * size.x, (corner & 2 ? 0.5f : -0.5f) * size.y, (corner & 4 ? 0.5f : -0.5f) * size.z};
+    const Vec3 local{(corner & 1 ? 0.5f : -0.5f) * size.x, (corner & 2 ? 0.5f : -0.5f) * size.y,
+                     (corner & 4 ? 0.5f : -0.5f) * size.z};
     const Vec3 world = at + body.object().transform().rotation() * local;
     const glm::vec4 clip = f.projection * f.view * glm::vec4(world, 1);
     const glm::vec2 pixel{(clip.x / clip.w * 0.5f + 0.5f) * kWidth, (0.5f - clip.y / clip.w * 0.5f) * kHeight};
@@ -98,9 +105,10 @@ TEST_F(CreaturePicture, UnderWaterTheHorizonHasNoSeam) {
   eye->require<Camera>().farClip = 600;
   settings().fog = {true, {0.05f, 0.2f, 0.32f, 1}, 0.0005f};
   settings().water = {.enabled = true, .surfaceHeight = 60, .floorHeight = -80};
-  shape("Floor", Shape::Plane, {0, -80, 0}, {material("Sand", {{"_Color", {0.62f, 0.56f, 0.42f, 1}}})}, {4000, 1, 4000});
-  Renderer& surface = shape("Surface", Shape::Plane, {0, 60, 0}, {material("Top", {{"_WaterTint", {0.45f, 0.75f, 0.95f, 0.35f}}})},
-                            {4000, 1, 4000});
+  shape("Floor", Shape::Plane, {0, -80, 0}, {material("Sand", {{"_Color", {0.62f, 0.56f, 0.42f, 1}}})},
+        {4000, 1, 4000});
+  Renderer& surface = shape("Surface", Shape::Plane, {0, 60, 0},
+                            {material("Top", {{"_WaterTint", {0.45f, 0.75f, 0.95f, 0.35f}}})}, {4000, 1, 4000});
   surface.object().transform().localRotation = glm::angleAxis(glm::radians(180.0f), Vec3{1, 0, 0});
   const FramePixels& p = render();
   int largestStep = 0;
@@ -110,7 +118,8 @@ TEST_F(CreaturePicture, UnderWaterTheHorizonHasNoSeam) {
   // against the background) jumps by a hundred or more in one row.
   EXPECT_LE(largestStep, 30) << "a seam is a jump between two rows";
   EXPECT_GT(difference(p.at(kWidth / 2, kHeight - 1), p.at(kWidth / 2, kHeight / 2)), 20) << "the floor shows near by";
-  EXPECT_LE(difference(p.at(kWidth / 2, kHeight / 2), bytes(settings().fog.color)), 2) << "level with the eye: the open water";
+  EXPECT_LE(difference(p.at(kWidth / 2, kHeight / 2), bytes(settings().fog.color)), 2)
+      << "level with the eye: the open water";
 }
 
 }  // namespace

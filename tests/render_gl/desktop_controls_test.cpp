@@ -75,17 +75,36 @@ TEST(DesktopControls, ButtonsKeysAndTriggersBecomeTheControllersLevels) {
       {"left button: right trigger", {mouseButton(SDL_BUTTON_LEFT, true)}, 0, 1, false, false, {}},
       {"right button: left trigger", {mouseButton(SDL_BUTTON_RIGHT, true)}, 1, 0, false, false, {}},
       {"a click shorter than a frame still shows",
-       {mouseButton(SDL_BUTTON_LEFT, true), mouseButton(SDL_BUTTON_LEFT, false)}, 0, 1, false, false, {}},
+       {mouseButton(SDL_BUTTON_LEFT, true), mouseButton(SDL_BUTTON_LEFT, false)},
+       0,
+       1,
+       false,
+       false,
+       {}},
       {"Escape: start, and the key", {key(SDLK_ESCAPE, true)}, 0, 0, true, false, {Key::Escape}},
       {"Backspace: back", {key(SDLK_BACKSPACE, true)}, 0, 0, false, true, {}},
       {"A and Space", {key(SDLK_a, true), key(SDLK_SPACE, true)}, 0, 0, false, false, {Key::A, Key::Space}},
       {"a gamepad's triggers, analog",
        {padTrigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 16384), padTrigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767)},
-       0.5f, 1, false, false, {}},
+       0.5f,
+       1,
+       false,
+       false,
+       {}},
       {"the stronger of pad and mouse",
-       {padTrigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 8000), mouseButton(SDL_BUTTON_LEFT, true)}, 0, 1, false, false, {}},
+       {padTrigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 8000), mouseButton(SDL_BUTTON_LEFT, true)},
+       0,
+       1,
+       false,
+       false,
+       {}},
       {"focus lost lets everything go",
-       {mouseButton(SDL_BUTTON_LEFT, true), key(SDLK_ESCAPE, true), key(SDLK_a, true), focus(false)}, 0, 0, false, false, {}},
+       {mouseButton(SDL_BUTTON_LEFT, true), key(SDLK_ESCAPE, true), key(SDLK_a, true), focus(false)},
+       0,
+       0,
+       false,
+       false,
+       {}},
   };
   for (const Case& c : cases) {
     DesktopControls controls;
@@ -111,16 +130,25 @@ TEST(DesktopControls, PressesAndReleasesBetweenFramesAllCount) {
     std::vector<bool> held;                      // the level each frame reads
     bool (*level)(const RawInput&);
   } cases[] = {
-      {"an Escape tap", {{key(SDLK_ESCAPE, true), key(SDLK_ESCAPE, false)}, {}, {}}, {true, false, false},
+      {"an Escape tap",
+       {{key(SDLK_ESCAPE, true), key(SDLK_ESCAPE, false)}, {}, {}},
+       {true, false, false},
        [](const RawInput& in) { return in.start; }},
       {"a quick release and press while held",
-       {{key(SDLK_ESCAPE, true)}, {key(SDLK_ESCAPE, false), key(SDLK_ESCAPE, true)}, {}}, {true, false, true},
+       {{key(SDLK_ESCAPE, true)}, {key(SDLK_ESCAPE, false), key(SDLK_ESCAPE, true)}, {}},
+       {true, false, true},
        [](const RawInput& in) { return in.start; }},
-      {"a click", {{mouseButton(SDL_BUTTON_LEFT, true), mouseButton(SDL_BUTTON_LEFT, false)}, {}}, {true, false},
+      {"a click",
+       {{mouseButton(SDL_BUTTON_LEFT, true), mouseButton(SDL_BUTTON_LEFT, false)}, {}},
+       {true, false},
        [](const RawInput& in) { return in.indexTrigger[kRightHand] > 0.5f; }},
-      {"a tap of the key A", {{key(SDLK_a, true), key(SDLK_a, false)}, {}}, {true, false},
+      {"a tap of the key A",
+       {{key(SDLK_a, true), key(SDLK_a, false)}, {}},
+       {true, false},
        [](const RawInput& in) { return bool(in.keys[static_cast<size_t>(Key::A)]); }},
-      {"a press the lost focus cut short", {{key(SDLK_ESCAPE, true), focus(false)}, {}}, {false, false},
+      {"a press the lost focus cut short",
+       {{key(SDLK_ESCAPE, true), focus(false)}, {}},
+       {false, false},
        [](const RawInput& in) { return in.start; }},
   };
   for (const Case& c : cases) {
@@ -243,13 +271,13 @@ TEST(DesktopControls, TheMouseTurnsTheHeadAndTheHandsAimAtTheCentreOfTheView) {
 
 TEST(DesktopControls, FocusAndF8AreTheHeadsetsEventsReportedOnce) {
   DesktopControls controls;
-  for (const SDL_Event& e : {focus(false), focus(true), key(SDLK_F8, true), key(SDLK_F8, true, true), key(SDLK_F8, false),
-                             key(SDLK_F8, true)})
+  for (const SDL_Event& e : {focus(false), focus(true), key(SDLK_F8, true), key(SDLK_F8, true, true),
+                             key(SDLK_F8, false), key(SDLK_F8, true)})
     controls.handle(e);
   HeadsetFrame frame;
   controls.pollHeadset(frame);
   EXPECT_EQ(frame.events, (std::vector<HeadsetEvent>{HeadsetEvent::FocusLost, HeadsetEvent::FocusAcquired,
-                                                      HeadsetEvent::Unmounted, HeadsetEvent::Mounted}));
+                                                     HeadsetEvent::Unmounted, HeadsetEvent::Mounted}));
   frame.events.clear();
   controls.pollHeadset(frame);
   EXPECT_TRUE(frame.events.empty());

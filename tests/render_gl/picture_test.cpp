@@ -12,9 +12,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/text3d.h"
+#include "tests/online/temp_folder.h"
 #include "tests/render_gl/busy_scene.h"
 #include "tests/render_gl/picture_fixture.h"
-#include "tests/online/temp_folder.h"
 
 namespace tf::testing {
 namespace {
@@ -92,7 +92,8 @@ TEST_F(Picture, ObjectsSharingAMaterialShowTheirOwnColoursAfterOneChanges) {
   Renderer& left = shape("Left", Shape::Sphere, {-1.5f, 0, 5}, {shared});
   shape("Right", Shape::Sphere, {1.5f, 0, 5}, {shared});
   render();
-  for (float x : {-1.5f, 1.5f}) EXPECT_TRUE(pixelAt({x, 0, 5}).r > 100 && pixelAt({x, 0, 5}).g < 20) << "red before the change";
+  for (float x : {-1.5f, 1.5f})
+    EXPECT_TRUE(pixelAt({x, 0, 5}).r > 100 && pixelAt({x, 0, 5}).g < 20) << "red before the change";
 
   left.setColor("_Color", kGreen);
   render();

@@ -38,7 +38,8 @@ struct Support {
     }
     testing::openScene(*world, R"({"scene": "Game", "objects": [{"name": "Support", "components": [
         {"type": "Animation", "fields": {"clip": "Swim", "clips": ["Swim", "Action"]}},
-        {"type": "AnimationSpeed", "fields": {)" + fields + R"(}}]}]})");
+        {"type": "AnimationSpeed", "fields": {)" +
+                                   fields + R"(}}]}]})");
     GameObject& o = *world->findPath("/Support");
     burst = o.get<AnimationSpeed>();
     player = o.get<Animation>();
@@ -120,8 +121,9 @@ TEST(AnimationSpeed, StandsStillAtTimeScaleZero) {
 TEST(AnimationSpeed, AStateThePlayerLacksIsASceneError) {
   Support s(R"("AnimString": "Glide", "Action": true)");
   s.world->step(kFrame);
-  EXPECT_TRUE(s.world->log().contains(
-      "scene error: AnimationSpeed on /Support (before the first frame): the Animation of /Support has no clip named Glide"));
+  EXPECT_TRUE(
+      s.world->log().contains("scene error: AnimationSpeed on /Support (before the first frame): the Animation of "
+                              "/Support has no clip named Glide"));
   EXPECT_TRUE(s.world->log().contains(
       "scene error: AnimationSpeed on /Support (every frame): the Animation of /Support has no clip named Glide"));
   EXPECT_EQ(s.burst->Speed, 5) << "abandoned at the step that needed the state";

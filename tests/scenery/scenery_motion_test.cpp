@@ -155,11 +155,8 @@ TEST(CameraRotation, MouseRightRaisesYawMouseUpLowersPitch) {
     float yaw, pitch;
   };
   const Case cases[] = {
-      {"right", {1.5f, 0}, 9, 0},        // 3 frames × 2 × 1.5
-      {"left", {-1, 0}, -6, 0},
-      {"up", {0, 1}, 0, -6},
-      {"down and right", {0.5f, -2}, 3, 12},
-      {"still", {0, 0}, 0, 0},
+      {"right", {1.5f, 0}, 9, 0},  // 3 frames × 2 × 1.5
+      {"left", {-1, 0}, -6, 0},   {"up", {0, 1}, 0, -6}, {"down and right", {0.5f, -2}, 3, 12}, {"still", {0, 0}, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -217,7 +214,8 @@ TEST_F(Scrolling, DefaultRateShiftsOneRepeatAlongXPerSecond) {
   EXPECT_NEAR(offset("_MainTex", 0).x, 1, 1e-4f);
   EXPECT_EQ(offset("_MainTex", 0).y, 0);
   EXPECT_FALSE(renderer->hasOwnCopy(1));
-  EXPECT_FALSE(world->assets().find<Material>("Waves")->textureOffset("_MainTex")) << "the shared material never changes";
+  EXPECT_FALSE(world->assets().find<Material>("Waves")->textureOffset("_MainTex"))
+      << "the shared material never changes";
 }
 
 TEST_F(Scrolling, ConfiguredMaterialAndPropertyAndAHiddenRendererKeepsCounting) {

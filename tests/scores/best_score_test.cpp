@@ -81,11 +81,10 @@ TEST(TestSaveGame, StoresShowsAndPostsOnlyAStrictlyGreaterResult) {
     std::vector<int64_t> posts;
   };
   const Case cases[] = {
-      {std::nullopt, 0.0f, 0, "0", {}},     // a first match of 0 records nothing
-      {std::nullopt, 0.99f, 0, "0", {}},    // its floor is 0
-      {120, 120.9f, 120, "120", {}},        // equal to the best is no new best
-      {120, 121.0f, 121, "121", {121}},
-      {std::nullopt, 7.5f, 7, "7", {7}},
+      {std::nullopt, 0.0f, 0, "0", {}},   // a first match of 0 records nothing
+      {std::nullopt, 0.99f, 0, "0", {}},  // its floor is 0
+      {120, 120.9f, 120, "120", {}},      // equal to the best is no new best
+      {120, 121.0f, 121, "121", {121}},  {std::nullopt, 7.5f, 7, "7", {7}},
   };
   for (const Case& c : cases) {
     Keeper k(c.best);
@@ -129,7 +128,7 @@ TEST(TestSaveGame, WritesItsSixProfileValuesInOrderAtPauseAfterTheKeysAlreadySto
   fresh.world->notifyPause(false);  // a resume writes nothing
   EXPECT_EQ(fresh.record().size(), 1u);
   fresh.world->notifyPause(true);
-  const Record defaults = {{u"earlier", u"1"}, {u"float", u"0"}, {u"bool", u"0"}, {u"vect2", u"0|0"},
+  const Record defaults = {{u"earlier", u"1"},   {u"float", u"0"},       {u"bool", u"0"}, {u"vect2", u"0|0"},
                            {u"vect3", u"0|0|0"}, {u"color", u"1|1|1|1"}, {u"string", u""}};
   EXPECT_EQ(fresh.record(), defaults);
   // The store's setup comes after the keeper, so the file written at this pause holds them too.

@@ -56,8 +56,9 @@ TEST(DataFolder, OpeningClearsOnlyTheTemporaryFilesOfCutShortSaves) {
   TempFolder folder;
   std::optional<Process> holder(folder);
   const std::vector<std::string> stale = {"Profile.bin.tmp-a1B2c3", "Profile.bin.tmp-XXXXXX"};
-  const std::vector<std::string> kept = {"Other.bin.tmp-a1B2c3", "Profile.bin.tmp-a1B2c",  "Profile.bin.tmp-a1B2c3d",
-                                         "Profile.bin.tmp-a1B2.3", "Profile.bin.tmp-a1B2c3.txt", "notes.txt"};
+  const std::vector<std::string> kept = {"Other.bin.tmp-a1B2c3",       "Profile.bin.tmp-a1B2c",
+                                         "Profile.bin.tmp-a1B2c3d",    "Profile.bin.tmp-a1B2.3",
+                                         "Profile.bin.tmp-a1B2c3.txt", "notes.txt"};
   for (const auto& name : stale) std::ofstream(folder / name) << "half a record";
   for (const auto& name : kept) std::ofstream(folder / name) << "mine";
   fs::create_directory(folder / "Profile.bin.tmp-folder");
@@ -72,7 +73,8 @@ TEST(DataFolder, OpeningClearsOnlyTheTemporaryFilesOfCutShortSaves) {
   expected.push_back("Profile.bin.tmp-link12");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(filesIn(folder.path()), expected);
-  EXPECT_TRUE(run.world.log().contains("[SaveGame] --> Cleared 2 unfinished save file(s) in " + folder.path().string()));
+  EXPECT_TRUE(
+      run.world.log().contains("[SaveGame] --> Cleared 2 unfinished save file(s) in " + folder.path().string()));
 }
 
 // A child process saves a growing count again and again and is killed at a random moment, a

@@ -50,15 +50,17 @@ Json label(const char* name, const char* animState = nullptr) {
   if (animState)
     o["components"].push_back(
         {{"type", "Animator"},
-         {"fields", {{"layers", Json::array({{{"name", "Base"}, {"states", Json::array({{{"name", animState}}})}}})}}}});
+         {"fields",
+          {{"layers", Json::array({{{"name", "Base"}, {"states", Json::array({{{"name", animState}}})}}})}}}});
   return o;
 }
 
 Json support(int i) {
   Json o{{"name", "S" + std::to_string(i)}};
   if (i >= 2)
-    o["components"] = Json::array({{{"type", "Animation"}, {"fields", {{"clip", "Swim"}, {"clips", {"Swim", "Action"}}}}},
-                                   {{"type", "AnimationSpeed"}, {"fields", {{"AnimString", "Swim"}}}}});
+    o["components"] =
+        Json::array({{{"type", "Animation"}, {"fields", {{"clip", "Swim"}, {"clips", {"Swim", "Action"}}}}},
+                     {{"type", "AnimationSpeed"}, {"fields", {{"AnimString", "Swim"}}}}});
   return o;
 }
 
@@ -87,12 +89,15 @@ std::string gameScene() {
                     {"components", Json::array({{{"type", "Camera"}, {"fields", {{"mainCamera", true}}}},
                                                 {{"type", "AudioSource"}},
                                                 {{"type", "InZoneSpawn"}, {"fields", controller}}})}};
-  const Json hud = Json::array({label("Goal", "GettingText_Anim"), label("Hits", "KillText_Anim"), label("Score"),
-                                label("Best"),
-                                {{"name", "EnergyBar"}, {"components", Json::array({{{"type", "Image"}, {"fields", {{"type", "filled"}}}}})}},
-                                {{"name", "Aim"}, {"components", Json::array({{{"type", "Image"}}})}},
-                                {{"name", "Alert"}, {"active", false}},
-                                {{"name", "FadeIn"}, {"active", false}}});
+  const Json hud = Json::array(
+      {label("Goal", "GettingText_Anim"),
+       label("Hits", "KillText_Anim"),
+       label("Score"),
+       label("Best"),
+       {{"name", "EnergyBar"}, {"components", Json::array({{{"type", "Image"}, {"fields", {{"type", "filled"}}}}})}},
+       {{"name", "Aim"}, {"components", Json::array({{{"type", "Image"}}})}},
+       {{"name", "Alert"}, {"active", false}},
+       {{"name", "FadeIn"}, {"active", false}}});
   const Json scene{
       {"scene", "Game"},
       {"objects",
@@ -100,7 +105,8 @@ std::string gameScene() {
            {{"name", "Save"}, {"components", Json::array({{{"type", "SaveSystemSetup"}}})}},
            {{"name", "Player"}, {"children", Json::array({eye})}},
            {{"name", "Hud"}, {"children", hud}},
-           {{"name", "Supports"}, {"children", Json::array({support(0), support(1), support(2), support(3), support(4)})}},
+           {{"name", "Supports"},
+            {"children", Json::array({support(0), support(1), support(2), support(3), support(4)})}},
            boardRow(0),
            boardRow(1),
            {{"name", "Board"},
@@ -109,12 +115,14 @@ std::string gameScene() {
            {{"name", "Info"}, {"components", Json::array({{{"type", "Gameinfo"}, {"fields", {{"lbm", "/Board"}}}}})}},
            {{"name", "Keeper"},
             {"components", Json::array({{{"type", "TestSaveGame"},
-                                         {"fields", {{"countIntText", "/Hud/Best"},
-                                                     {"scorefrom", "/Player/CenterEyeAnchor"},
-                                                     {"leadBoard", "/Info"}}}}})}},
+                                         {"fields",
+                                          {{"countIntText", "/Hud/Best"},
+                                           {"scorefrom", "/Player/CenterEyeAnchor"},
+                                           {"leadBoard", "/Info"}}}}})}},
            {{"name", "HandOff"},
-            {"components", Json::array({{{"type", "HandOff"},
-                                         {"fields", {{"controller", "/Player/CenterEyeAnchor"}, {"keeper", "/Keeper"}}}}})}},
+            {"components",
+             Json::array({{{"type", "HandOff"},
+                           {"fields", {{"controller", "/Player/CenterEyeAnchor"}, {"keeper", "/Keeper"}}}}})}},
        })}};
   return scene.dump();
 }
@@ -132,9 +140,9 @@ std::unique_ptr<World> startGame(const std::string& dataDir) {
   auto world = testing::makeWorld(1, dataDir);
   useHeadlessAudio(*world, false);
   useAnimation(*world);
-  world->addSystem(std::make_unique<OnlineService>(
-      *world, std::make_unique<SqliteOnlineBackend>(
-                  SqliteOnlineSettings{SqliteOnlineBackend::databasePathIn(dataDir), "diver"})));
+  world->addSystem(
+      std::make_unique<OnlineService>(*world, std::make_unique<SqliteOnlineBackend>(SqliteOnlineSettings{
+                                                  SqliteOnlineBackend::databasePathIn(dataDir), "diver"})));
   testing::addStandInSounds(*world, {"Arp", "Break"});
   testing::addStandInAnimations(*world, {"Swim", "Action"}, 2, WrapMode::Once);
   testing::openScene(*world, gameScene());

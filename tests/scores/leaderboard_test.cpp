@@ -30,13 +30,16 @@ std::string boardScene(int amount) {
             cells + "]}";
   }
   return R"({"scene": "Menu", "objects": [)" + rows + R"(,
-    {"name": "Board", "components": [{"type": "LeaderBoardMan", "fields": {"amount": )" + std::to_string(amount) +
+    {"name": "Board", "components": [{"type": "LeaderBoardMan", "fields": {"amount": )" +
+         std::to_string(amount) +
          R"(, "entryObjects": ["/Row0", "/Row1", "/Row2", "/Row3", "/Row4"]}}]},
     {"name": "Info", "components": [{"type": "Gameinfo", "fields": {"lbm": "/Board"}}]},
     {"name": "Me", "components": [{"type": "ID"}]}]})";
 }
 
-LeaderboardEntry entry(int rank, std::optional<std::string> user, int64_t score) { return {rank, score, std::move(user)}; }
+LeaderboardEntry entry(int rank, std::optional<std::string> user, int64_t score) {
+  return {rank, score, std::move(user)};
+}
 
 // A world with a scripted online service that notes every request made of it.
 struct Board {
@@ -179,10 +182,14 @@ TEST(LeaderBoardMan, WithoutAWorkingServiceLogsOneLineAndChangesNoRow) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"service does not start", noStart, true,
+      {"service does not start",
+       noStart,
+       true,
        {"Leaderboard: the online service did not start (no network); the leaderboard is not read",
         "ID: the logged-in user is not known (the online service did not start)"}},
-      {"no service", OnlineScript{}, false,
+      {"no service",
+       OnlineScript{},
+       false,
        {"Leaderboard: no online service in this world; the leaderboard is not used",
         "ID: no online service in this world; the user id is not known"}},
   };

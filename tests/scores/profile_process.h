@@ -20,8 +20,7 @@ namespace fs = std::filesystem;
 // One process: a world with its own store, logging into memory.
 struct Process {
   explicit Process(const fs::path& folder, std::u16string_view fileName = u"Profile.bin")
-      : world(WorldOptions{.seed = 1, .dataDir = folder.string(), .logToStderr = false}),
-        store(SaveSystem::of(world)) {
+      : world(WorldOptions{.seed = 1, .dataDir = folder.string(), .logToStderr = false}), store(SaveSystem::of(world)) {
     world.log().setCapture(true);
     store.Initialize(fileName);
   }

@@ -94,7 +94,8 @@ TEST(SaveSystemSetup, FailedSaveIsLoggedAsAnError) {
   ASSERT_FALSE(world->log().captured().empty());
   const LogLine& line = world->log().captured().back();
   EXPECT_EQ(line.level, LogLevel::Error);
-  EXPECT_EQ(line.text.rfind("[SaveGame] --> The save game data could not be written: " + folder / "file/Mine.bin", 0), 0u)
+  EXPECT_EQ(line.text.rfind("[SaveGame] --> The save game data could not be written: " + folder / "file/Mine.bin", 0),
+            0u)
       << line.text;
   EXPECT_EQ(world->log().count("[SaveGame] --> Save game data: " + folder / "file/Mine.bin"), 0);
 }

@@ -151,7 +151,8 @@ TEST(SaveSystem, FileNamesThatLeaveTheDataFolderAreRefused) {
     Process run(folder, name);
     EXPECT_EQ(run.store.file(), u"Profile.bin");
     EXPECT_EQ(run.store.GetPath(), folder / "Profile.bin");
-    EXPECT_TRUE(run.world.log().contains("[SaveGame] --> \"" + toUtf8(name) + "\" is not a plain file name; using Profile.bin"));
+    EXPECT_TRUE(run.world.log().contains("[SaveGame] --> \"" + toUtf8(name) +
+                                         "\" is not a plain file name; using Profile.bin"));
   }
 }
 
@@ -163,9 +164,9 @@ TEST(SaveSystem, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
     run.store.SaveToDisk();
   }
   const std::string record = contents(probe.path() / "Profile.bin");
-  for (const std::string& bad : {std::string(), std::string("not a profile at all, just text"), record + "x",
-                                 record.substr(0, record.size() - 1),
-                                 std::string(SerializatorBinary::kMaxFileBytes + 1, '\x01')}) {
+  for (const std::string& bad :
+       {std::string(), std::string("not a profile at all, just text"), record + "x",
+        record.substr(0, record.size() - 1), std::string(SerializatorBinary::kMaxFileBytes + 1, '\x01')}) {
     TempFolder folder;
     std::ofstream(folder / "Profile.bin", std::ios::binary) << bad;
     std::ofstream(folder / "Profile.bin.unreadable") << "an earlier one";  // never overwritten

@@ -47,12 +47,16 @@ TEST(SerializatorBinary, LengthsAreWeighedAgainstTheBytesThatFollow) {
       {"an order byte that is neither", std::string(1, '\x02') + number(0), "it starts with 2, not 0 or 1"},
       {"cut inside the count", "\x01\x01\x00", "it ends inside the number of entries"},
       // 17 bytes that once asked for 4 GB: one entry and a key of 2^31 characters.
-      {"an entry that cannot fit", "\x01" + one + number(uint64_t{1} << 31), "it says 1 entries, but only 8 bytes follow"},
+      {"an entry that cannot fit", "\x01" + one + number(uint64_t{1} << 31),
+       "it says 1 entries, but only 8 bytes follow"},
       {"a key longer than the file", "\x01" + one + number(uint64_t{1} << 31) + number(0),
        "a key of 2147483648 characters, but only 8 bytes follow"},
-      {"a count beyond any file", "\x01" + number(~uint64_t{0}) + number(0) + number(0), "entries, but only 16 bytes follow"},
-      {"a value longer than the file", "\x01" + one + number(0) + number(3) + "ab", "a value of 3 characters, but only 2 bytes follow"},
-      {"a character cut in half", "\x01" + one + number(0) + number(1) + "a", "a value of 1 characters, but only 1 bytes follow"},
+      {"a count beyond any file", "\x01" + number(~uint64_t{0}) + number(0) + number(0),
+       "entries, but only 16 bytes follow"},
+      {"a value longer than the file", "\x01" + one + number(0) + number(3) + "ab",
+       "a value of 3 characters, but only 2 bytes follow"},
+      {"a character cut in half", "\x01" + one + number(0) + number(1) + "a",
+       "a value of 1 characters, but only 1 bytes follow"},
       {"a byte after the record", "\x01" + number(0) + "x", "holds more than a profile record"},
   };
   for (const Case& c : cases) {

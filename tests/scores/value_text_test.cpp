@@ -18,10 +18,22 @@ TEST(ValueText, FloatTexts) {
     float value;
     const char16_t* text;
   } cases[] = {
-      {0.5f, u"0.5"},          {100.0f, u"100"},           {1.0f / 3.0f, u"0.3333333"}, {1234567.8f, u"1234568"},
-      {0.0001f, u"0.0001"},    {0.00001f, u"1E-05"},       {12345678.0f, u"1.234568E+07"}, {0.1f, u"0.1"},
-      {-7.25f, u"-7.25"},      {0.0f, u"0"},               {1e20f, u"1E+20"},          {-2.5e-7f, u"-2.5E-07"},
-      {1234567.0f, u"1234567"}, {std::nanf(""), u"NaN"},   {kInf, u"Infinity"},        {-kInf, u"-Infinity"},
+      {0.5f, u"0.5"},
+      {100.0f, u"100"},
+      {1.0f / 3.0f, u"0.3333333"},
+      {1234567.8f, u"1234568"},
+      {0.0001f, u"0.0001"},
+      {0.00001f, u"1E-05"},
+      {12345678.0f, u"1.234568E+07"},
+      {0.1f, u"0.1"},
+      {-7.25f, u"-7.25"},
+      {0.0f, u"0"},
+      {1e20f, u"1E+20"},
+      {-2.5e-7f, u"-2.5E-07"},
+      {1234567.0f, u"1234567"},
+      {std::nanf(""), u"NaN"},
+      {kInf, u"Infinity"},
+      {-kInf, u"-Infinity"},
   };
   for (const auto& c : cases) EXPECT_EQ(toUtf8(floatText(c.value)), toUtf8(c.text)) << c.value;
 }
@@ -31,13 +43,18 @@ TEST(ValueText, ReadingFloats) {
     const char16_t* text;
     float value;
   } cases[] = {
-      {u"0.5", 0.5f},          {u" \t1.5\n", 1.5f},  {u"+2", 2.0f},         {u"-0.25", -0.25f},
-      {u"1,234.5", 1234.5f},   {u"1e3", 1000.0f},    {u"1.5E-2", 0.015f},   {u".5", 0.5f},
-      {u"5.", 5.0f},           {u"1.234568E+07", 12345680.0f},             {u"-Infinity", -kInf},
-      {u"Infinity", kInf},     {u"abc", 0.0f},       {u"", 0.0f},           {u"1.2.3", 0.0f},
-      {u"1e", 0.0f},           {u"1e40", 0.0f},      {u"-1e40", 0.0f},      {u"--1", 0.0f},
-      {u",5", 0.0f},           {u"1 2", 0.0f},       {u"0x10", 0.0f},       {u"1.5|2", 0.0f},
-      {u"3.4028235E+38", std::numeric_limits<float>::max()},
+      {u"0.5", 0.5f},        {u" \t1.5\n", 1.5f},
+      {u"+2", 2.0f},         {u"-0.25", -0.25f},
+      {u"1,234.5", 1234.5f}, {u"1e3", 1000.0f},
+      {u"1.5E-2", 0.015f},   {u".5", 0.5f},
+      {u"5.", 5.0f},         {u"1.234568E+07", 12345680.0f},
+      {u"-Infinity", -kInf}, {u"Infinity", kInf},
+      {u"abc", 0.0f},        {u"", 0.0f},
+      {u"1.2.3", 0.0f},      {u"1e", 0.0f},
+      {u"1e40", 0.0f},       {u"-1e40", 0.0f},
+      {u"--1", 0.0f},        {u",5", 0.0f},
+      {u"1 2", 0.0f},        {u"0x10", 0.0f},
+      {u"1.5|2", 0.0f},      {u"3.4028235E+38", std::numeric_limits<float>::max()},
   };
   for (const auto& c : cases) EXPECT_EQ(floatParse(c.text), c.value) << toUtf8(c.text);
   EXPECT_TRUE(std::isnan(floatParse(u" NaN ")));
@@ -51,9 +68,20 @@ TEST(ValueText, Integers) {
     const char16_t* text;
     int value;
   } cases[] = {
-      {u"42", 42},       {u" -7 ", -7},  {u"+3", 3},      {u"2147483647", INT32_MAX}, {u"-2147483648", INT32_MIN},
-      {u"2147483648", 0}, {u"-2147483649", 0}, {u"99999999999999999999", 0}, {u"1.0", 0}, {u"1,000", 0},
-      {u"abc", 0},       {u"", 0},       {u"-", 0},       {u"1 2", 0},
+      {u"42", 42},
+      {u" -7 ", -7},
+      {u"+3", 3},
+      {u"2147483647", INT32_MAX},
+      {u"-2147483648", INT32_MIN},
+      {u"2147483648", 0},
+      {u"-2147483649", 0},
+      {u"99999999999999999999", 0},
+      {u"1.0", 0},
+      {u"1,000", 0},
+      {u"abc", 0},
+      {u"", 0},
+      {u"-", 0},
+      {u"1 2", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(intParse(c.text), c.value) << toUtf8(c.text);
 }

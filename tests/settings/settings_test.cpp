@@ -54,8 +54,9 @@ TEST(SettingsFile, WhatIsWrittenReadsBackTheSame) {
   EXPECT_TRUE(read.found);
   EXPECT_EQ(read.settings, s);
   const std::string text = readText(folder.file());
-  for (const char* line : {"master_volume = 0.35", "music_volume = 0.8", "invert_look = true", "key_pause = P",
-                           "key_fire_left = Mouse Middle", "key_headset = F8", "board_url = https://board.example:8443"})
+  for (const char* line :
+       {"master_volume = 0.35", "music_volume = 0.8", "invert_look = true", "key_pause = P",
+        "key_fire_left = Mouse Middle", "key_headset = F8", "board_url = https://board.example:8443"})
     EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
   EXPECT_FALSE(fs::exists(folder.file() + ".new")) << "no temporary file is left";
 }
@@ -77,7 +78,8 @@ TEST(SettingsFile, ABrokenFileIsRefusedWithItsLineAndTheDefaultsPlay) {
     const char* text;
     const char* error;
   } cases[] = {
-      {"master_volume = 0.5\nmusic_volume = loud\n", "Settings.txt:2: music_volume expects a number from 0 to 1, not \"loud\""},
+      {"master_volume = 0.5\nmusic_volume = loud\n",
+       "Settings.txt:2: music_volume expects a number from 0 to 1, not \"loud\""},
       {"effects_volume = 1.5\n", "Settings.txt:1: effects_volume expects a number from 0 to 1, not \"1.5\""},
       {"mouse_sensitivity = 0\n", "Settings.txt:1: mouse_sensitivity expects a number from 0.1 to 5, not \"0\""},
       {"master_volume = nan\n", "master_volume expects a number from 0 to 1"},
@@ -87,7 +89,8 @@ TEST(SettingsFile, ABrokenFileIsRefusedWithItsLineAndTheDefaultsPlay) {
       {"key_pause = Escape\nkey_pause = P\n", "Settings.txt:2: key_pause is set twice"},
       {"key_back = Hyperspace\n", "Settings.txt:1: key_back: no key or mouse button is called \"Hyperspace\""},
       {"key_fire_right = \n", "key_fire_right: no key or mouse button is called \"\""},
-      {"board_url = board.example\n", "Settings.txt:1: board_url expects the score server's http:// or https:// address"},
+      {"board_url = board.example\n",
+       "Settings.txt:1: board_url expects the score server's http:// or https:// address"},
   };
   for (const Case& c : cases) {
     const SettingsRead read = parseSettings(c.text, "Settings.txt");

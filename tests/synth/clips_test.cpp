@@ -3,6 +3,7 @@
 // loop point. Every clip is read back through the engine's clip loader, as the game reads it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -11,7 +12,6 @@
 #include <ostream>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 #include "engine/audio/audio_clip.h"
 #include "tools/synth/clip_catalogue.h"
@@ -32,11 +32,11 @@ struct ExpectedClip {
 };
 
 constexpr ExpectedClip kExpected[] = {
-    {"blast", 0.10, 0.20, false},      {"kick1", 0.08, 0.16, false},      {"kick2", 0.08, 0.16, false},
-    {"kick3", 0.08, 0.16, false},      {"explosion1", 0.6, 1.0, false},   {"explosion2", 0.6, 1.0, false},
-    {"explosion3", 0.6, 1.0, false},   {"break", 1.2, 1.8, false},        {"streak1", 0.6, 1.0, false},
-    {"streak2", 0.6, 1.0, false},      {"streak3", 0.6, 1.0, false},      {"ambient", 5.0, 7.0, true},
-    {"click", 0.03, 0.08, false},      {"bubbles", 0.3, 0.5, false},
+    {"blast", 0.10, 0.20, false},    {"kick1", 0.08, 0.16, false},    {"kick2", 0.08, 0.16, false},
+    {"kick3", 0.08, 0.16, false},    {"explosion1", 0.6, 1.0, false}, {"explosion2", 0.6, 1.0, false},
+    {"explosion3", 0.6, 1.0, false}, {"break", 1.2, 1.8, false},      {"streak1", 0.6, 1.0, false},
+    {"streak2", 0.6, 1.0, false},    {"streak3", 0.6, 1.0, false},    {"ambient", 5.0, 7.0, true},
+    {"click", 0.03, 0.08, false},    {"bubbles", 0.3, 0.5, false},
 };
 
 void PrintTo(const ExpectedClip& e, std::ostream* out) { *out << e.name; }
@@ -124,7 +124,9 @@ TEST_P(ClipSounds, FitTheGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Committed, ClipSounds, ::testing::ValuesIn(kExpected),
-                         [](const ::testing::TestParamInfo<ExpectedClip>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ExpectedClip>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Zero crossings per second once the first strike has passed: a rough pitch.
 double crossingsPerSecond(const AudioClip& clip, double from) {

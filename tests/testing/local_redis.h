@@ -78,8 +78,9 @@ class LocalRedis {
   void start(int port) {
     const std::string portText = std::to_string(port);
     const std::string log = folder_ + "/redis.log";
-    const char* argv[] = {"redis-server", "--port", portText.c_str(), "--bind", "127.0.0.1", "--save", "",
-                          "--appendonly", "no", "--dir", folder_.c_str(), "--logfile", log.c_str(), nullptr};
+    const char* argv[] = {"redis-server",  "--port",    portText.c_str(), "--bind", "127.0.0.1",
+                          "--save",        "",          "--appendonly",   "no",     "--dir",
+                          folder_.c_str(), "--logfile", log.c_str(),      nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, "redis-server", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return;
     // A loaded two-core machine can be slow to start it: up to 30 s, looking every 50 ms.

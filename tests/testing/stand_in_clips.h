@@ -20,8 +20,7 @@ inline void addStandInSounds(World& world, std::initializer_list<const char*> na
   }
 }
 
-inline void addStandInAnimations(World& world, std::initializer_list<const char*> names, float length,
-                                 WrapMode wrap) {
+inline void addStandInAnimations(World& world, std::initializer_list<const char*> names, float length, WrapMode wrap) {
   for (const char* name : names) {
     auto clip = std::make_shared<AnimationClip>();
     clip->name = name;

@@ -29,8 +29,8 @@ Xvfb::Xvfb() {
       const std::string fd = std::to_string(ready[1]);
       // -noreset: else the server starts over whenever its last client leaves, and a window
       // opened in that moment finds no display.
-      execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24",
-            "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+      execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten",
+            "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(ready[1]);

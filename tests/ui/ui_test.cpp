@@ -76,7 +76,9 @@ TEST_F(Ui, PointerEventsChangeTheButtonsLook) {
     std::vector<ButtonLook> looks;  // after each event
   } cases[] = {
       {"a click", {Enter, LeftDown, LeftUp, Exit}, {L::Highlighted, L::Pressed, L::Highlighted, L::Normal}},
-      {"other pointer buttons do not press", {Enter, RightDown, RightUp}, {L::Highlighted, L::Highlighted, L::Highlighted}},
+      {"other pointer buttons do not press",
+       {Enter, RightDown, RightUp},
+       {L::Highlighted, L::Highlighted, L::Highlighted}},
       {"a press shows only while the pointer is on it",
        {Enter, LeftDown, Exit, Enter, LeftUp},
        {L::Highlighted, L::Pressed, L::Normal, L::Pressed, L::Highlighted}},
@@ -103,7 +105,8 @@ TEST_F(Ui, LookTriggersUseTheConfiguredNames) {
   struct Case {
     const char* path;
     std::vector<std::string> triggers;  // normal, then after enter, left down, exit
-  } cases[] = {{"/Default", {"Normal", "Highlighted", "Pressed", "Normal"}}, {"/Own", {"Idle", "Glow", "Push", "Idle"}}};
+  } cases[] = {{"/Default", {"Normal", "Highlighted", "Pressed", "Normal"}},
+               {"/Own", {"Idle", "Glow", "Push", "Idle"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     Button& b = world->findPath(c.path)->require<Button>();
@@ -149,8 +152,12 @@ TEST_F(Ui, PointerEventsAreToldToWatchers) {
   b.pointerDown(PointerButton::Right);  // ignored, so not told
   b.pointerDown(PointerButton::Left);
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0], (Json{{"frame", 1},
-                           {"fields", {{"object", "/Panel/Start"}, {"pointer", "enter"}, {"look", "highlighted"}, {"trigger", "Highlighted"}}}}));
+  EXPECT_EQ(
+      seen[0],
+      (Json{
+          {"frame", 1},
+          {"fields",
+           {{"object", "/Panel/Start"}, {"pointer", "enter"}, {"look", "highlighted"}, {"trigger", "Highlighted"}}}}));
   EXPECT_EQ(seen[1]["fields"]["pointer"], "down");
   EXPECT_EQ(seen[1]["fields"]["look"], "pressed");
 }

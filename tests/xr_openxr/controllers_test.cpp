@@ -123,7 +123,8 @@ TEST(HeadsetControllers, TheHeadFollowsTheViewAboveTheFloorOrAStandingEyeHeightA
     float eyeHeight;  // of the game's camera, m
   } cases[] = {
       {true, 1.8f},   // the stage's floor: where the runtime has the head
-      {false, 1.7f},  // no floor: the start (at 1.7 m in this runtime) becomes a standing eye height, 1.6 m, plus the 0.1 m risen since
+      {false, 1.7f},  // no floor: the start (at 1.7 m in this runtime) becomes a standing eye height, 1.6 m, plus the
+                      // 0.1 m risen since
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stage);

@@ -69,8 +69,10 @@ TEST(HeadsetEyes, BothEyesAreDrawnFromTheirOwnPosesApartByTheEyeOffset) {
       if (difference(left, right, shift) < difference(left, right, best)) best = shift;
     EXPECT_GE(best, c.shiftFrom) << "the left eye sees what is ahead further right";
     EXPECT_LE(best, c.shiftTo);
-    if (c.eyeOffset == 0) EXPECT_EQ(left.rgba, right.rgba) << "one place, one picture";
-    else EXPECT_NE(left.rgba, right.rgba);
+    if (c.eyeOffset == 0)
+      EXPECT_EQ(left.rgba, right.rgba) << "one place, one picture";
+    else
+      EXPECT_NE(left.rgba, right.rgba);
     // Something is drawn: the panel stands out from the water around it.
     const auto [darkest, brightest] = std::minmax_element(left.rgba.begin(), left.rgba.end());
     EXPECT_GT(*brightest - *darkest, 60);

@@ -57,9 +57,9 @@ struct HeadsetRun {
     // A folder of its own: the runtime starts over for a script at a path it has not seen.
     static int runs = 0;
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = (std::filesystem::temp_directory_path() / ("tidefire-xr-" + std::string(test->test_suite_name()) + "-" +
-                                                     test->name() + "-" + std::to_string(getpid()) + "-" +
-                                                     std::to_string(++runs)))
+    dir = (std::filesystem::temp_directory_path() /
+           ("tidefire-xr-" + std::string(test->test_suite_name()) + "-" + test->name() + "-" +
+            std::to_string(getpid()) + "-" + std::to_string(++runs)))
               .string();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);

@@ -43,7 +43,8 @@ TEST(HeadsetMirrorWindow, WithoutEglTheRuntimeGetsTheWindowsGlxContextAndTheEyes
       std::ifstream in(f["views"][0]["picture"]["file"].get<std::string>(), std::ios::binary);
       std::vector<char> rgba{std::istreambuf_iterator<char>(in), {}};
       ASSERT_FALSE(rgba.empty());
-      EXPECT_NE(std::count(rgba.begin(), rgba.end(), rgba[0]), static_cast<long>(rgba.size())) << "a picture, not a blank";
+      EXPECT_NE(std::count(rgba.begin(), rgba.end(), rgba[0]), static_cast<long>(rgba.size()))
+          << "a picture, not a blank";
     }
   EXPECT_EQ(pictures, 1);
 }

@@ -129,7 +129,8 @@ TEST(HeadsetSession, WithoutARuntimeOrAHeadsetItDoesNotStartAndSaysWhy) {
     std::string error;
   } cases[] = {
       {"no runtime", "/nonexistent/runtime.json", true, "no OpenXR runtime (XR_ERROR_RUNTIME_UNAVAILABLE)"},
-      {"a runtime without a headset", nullptr, false, "no headset: the OpenXR runtime Tidefire test runtime has no head-mounted display"},
+      {"a runtime without a headset", nullptr, false,
+       "no headset: the OpenXR runtime Tidefire test runtime has no head-mounted display"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

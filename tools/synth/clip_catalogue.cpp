@@ -92,7 +92,8 @@ Sound explosion(const Blast& b) {
     double source = noise.white();
     if (noise.uniform(0.0, 1.0) < b.cracklesPerS * (1.0 - x) / s.sampleRate) source += noise.white() < 0 ? -3.0 : 3.0;
     const double roar = filter.next(source, sweep(b.startCutoff, b.endCutoff, x), 0.9, s.sampleRate).low;
-    const double low = rumble.next(sweep(b.rumbleHz, 0.5 * b.rumbleHz, x), s.sampleRate) * exponential(-t / (0.2 * b.length));
+    const double low =
+        rumble.next(sweep(b.rumbleHz, 0.5 * b.rumbleHz, x), s.sampleRate) * exponential(-t / (0.2 * b.length));
     s.samples[i] = std::min(1.0, t / 0.004) * (0.8 * roar * exponential(-t / (0.28 * b.length)) + 0.5 * low);
   }
   finishOneShot(s, 0.001, 0.15);
@@ -104,7 +105,7 @@ Sound explosion(const Blast& b) {
 // cents sharp so that it shimmers.
 Sound breakChord() {
   constexpr double kLength = 1.5;
-  constexpr double kNotes[] = {88, 84, 81, 76};  // E6 C6 A5 E5
+  constexpr double kNotes[] = {88, 84, 81, 76};                                 // E6 C6 A5 E5
   constexpr double kOvertones[][2] = {{1.0, 1.0}, {2.76, 0.35}, {5.40, 0.12}};  // ratio, gain
   constexpr double kShimmer = 1.003;
   Sound s = silence(kLength);
@@ -161,18 +162,18 @@ Sound streak(const Arpeggio& a) {
 Sound ambient() {
   constexpr double kLength = 6.0;
   struct Partial {
-    uint64_t turns;      // per loop: the frequency is turns / 6 Hz
+    uint64_t turns;  // per loop: the frequency is turns / 6 Hz
     double gain;
-    uint64_t swells;     // loudness swells per loop
-    double swellDepth;   // 0 steady .. 1 fading to nothing
+    uint64_t swells;    // loudness swells per loop
+    double swellDepth;  // 0 steady .. 1 fading to nothing
   };
   constexpr Partial kPartials[] = {
-      {330, 1.0, 1, 0.2},    // A1, 55 Hz
-      {331, 0.7, 2, 0.3},    // a sixth of a hertz above: beats once a loop
-      {495, 0.5, 1, 0.5},    // E2
-      {660, 0.35, 3, 0.6},   // A2
-      {990, 0.18, 2, 0.8},   // E3
-      {1320, 0.1, 3, 0.9},   // A3
+      {330, 1.0, 1, 0.2},   // A1, 55 Hz
+      {331, 0.7, 2, 0.3},   // a sixth of a hertz above: beats once a loop
+      {495, 0.5, 1, 0.5},   // E2
+      {660, 0.35, 3, 0.6},  // A2
+      {990, 0.18, 2, 0.8},  // E3
+      {1320, 0.1, 3, 0.9},  // A3
   };
   Sound s = silence(kLength);
   const uint64_t frames = s.frames();
@@ -228,7 +229,8 @@ Sound bubbles() {
   Sound s = silence(0.4);
   Noise noise(0xB0B);
   for (int b = 0; b < 7; ++b)
-    addBubble(s, noise.uniform(0.0, 0.3), noise.uniform(450.0, 1300.0), noise.uniform(0.04, 0.09), noise.uniform(0.5, 1.0));
+    addBubble(s, noise.uniform(0.0, 0.3), noise.uniform(450.0, 1300.0), noise.uniform(0.04, 0.09),
+              noise.uniform(0.5, 1.0));
   finishOneShot(s, 0.001, 0.02);
   return s;
 }
@@ -241,13 +243,31 @@ const std::vector<ClipRecipe>& clipCatalogue() {
       {"kick1", [] { return kick(85.0, 0x4B1); }},
       {"kick2", [] { return kick(120.0, 0x4B2); }},
       {"kick3", [] { return kick(170.0, 0x4B3); }},
-      {"explosion1", [] { return explosion({0.7, 5000.0, 300.0, 60.0, 0.0, 0xE1}); }},
-      {"explosion2", [] { return explosion({0.85, 3500.0, 200.0, 48.0, 40.0, 0xE2}); }},
-      {"explosion3", [] { return explosion({1.0, 7000.0, 150.0, 38.0, 80.0, 0xE3}); }},
+      {"explosion1",
+       [] {
+         return explosion({0.7, 5000.0, 300.0, 60.0, 0.0, 0xE1});
+       }},
+      {"explosion2",
+       [] {
+         return explosion({0.85, 3500.0, 200.0, 48.0, 40.0, 0xE2});
+       }},
+      {"explosion3",
+       [] {
+         return explosion({1.0, 7000.0, 150.0, 38.0, 80.0, 0xE3});
+       }},
       {"break", breakChord},
-      {"streak1", [] { return streak({{72, 76, 79, 84}, 0.1}); }},
-      {"streak2", [] { return streak({{74, 78, 81, 86}, 0.1}); }},
-      {"streak3", [] { return streak({{76, 80, 83, 88, 92}, 0.08}); }},
+      {"streak1",
+       [] {
+         return streak({{72, 76, 79, 84}, 0.1});
+       }},
+      {"streak2",
+       [] {
+         return streak({{74, 78, 81, 86}, 0.1});
+       }},
+      {"streak3",
+       [] {
+         return streak({{76, 80, 83, 88, 92}, 0.08});
+       }},
       {"ambient", ambient},
       {"click", click},
       {"bubbles", bubbles},

@@ -27,12 +27,8 @@ double Oscillator::next(double hz, int sampleRate) {
   const double step = hz / sampleRate;
   double value = 0.0;
   switch (wave_) {
-    case Wave::Sine:
-      value = sineTurns(phase_);
-      break;
-    case Wave::Saw:
-      value = 2.0 * phase_ - 1.0 - polyBlep(phase_, step);
-      break;
+    case Wave::Sine: value = sineTurns(phase_); break;
+    case Wave::Saw: value = 2.0 * phase_ - 1.0 - polyBlep(phase_, step); break;
     case Wave::Square: {
       double half = phase_ + 0.5;
       half -= std::floor(half);

@@ -17,9 +17,9 @@ constexpr const char* kGameOver = "/Player/CenterEyeAnchor:InZoneSpawn.game_over
 
 TEST(FullMatch, RunsHeadlessFromTheOpeningRewardToTheEndOfTheEnergy) {
   std::ostringstream out, err;
-  const int code = runScenario({"--build", "tests/match/scenario/content/build.json", "--seconds", "502", "--watch", kGameOver,
-                                "--watch", "/Hud/Goal:Text.text", "--watch", "/Hud/Score:Text.text", "--watch",
-                                "/Hud/FadeIn.active", "--watch", "fog.density"},
+  const int code = runScenario({"--build", "tests/match/scenario/content/build.json", "--seconds", "502", "--watch",
+                                kGameOver, "--watch", "/Hud/Goal:Text.text", "--watch", "/Hud/Score:Text.text",
+                                "--watch", "/Hud/FadeIn.active", "--watch", "fog.density"},
                                out, err);
   ASSERT_EQ(code, 0) << err.str();
 

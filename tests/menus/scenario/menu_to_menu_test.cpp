@@ -22,11 +22,11 @@ constexpr int kTwoSeconds = 144;  // frames of 1/72 s
 
 struct Trace {
   std::map<std::string, std::vector<std::pair<int64_t, Json>>> watched;  // path -> (frame, value)
-  std::vector<std::pair<int64_t, std::string>> menuLines;               // the menus' log lines
-  std::vector<std::pair<int64_t, int>> scenes;                          // (frame, build index) replaced
-  std::vector<std::pair<int64_t, std::string>> shown;                   // (frame, object) activated
-  std::map<std::string, int64_t> released;                              // object -> frame of its last pointer up
-  std::vector<std::string> problems;                                    // warnings and errors
+  std::vector<std::pair<int64_t, std::string>> menuLines;                // the menus' log lines
+  std::vector<std::pair<int64_t, int>> scenes;                           // (frame, build index) replaced
+  std::vector<std::pair<int64_t, std::string>> shown;                    // (frame, object) activated
+  std::map<std::string, int64_t> released;                               // object -> frame of its last pointer up
+  std::vector<std::string> problems;                                     // warnings and errors
 };
 
 Trace run(const std::vector<std::string>& args) {
@@ -54,9 +54,10 @@ Trace run(const std::vector<std::string>& args) {
 TEST(MenuToMenu, PointersStartTheMatchPauseAndHeadsetFreezeItThePanelLeadsBack) {
   const TempFolder scratch;
   const std::string data = scratch / "data";
-  Trace t = run({"--build", "tests/menus/scenario/content/build.json", "--input", "tests/menus/scenario/content/input.json",
-                 "--frames", "800", "--data-dir", data, "--watch", "time.scale", "--watch", kGameOver, "--watch",
-                 "app.targetFrameRate", "--watch", "xr.foveationLevel", "--watch", "xr.foveationDynamic"});
+  Trace t =
+      run({"--build", "tests/menus/scenario/content/build.json", "--input", "tests/menus/scenario/content/input.json",
+           "--frames", "800", "--data-dir", data, "--watch", "time.scale", "--watch", kGameOver, "--watch",
+           "app.targetFrameRate", "--watch", "xr.foveationLevel", "--watch", "xr.foveationDynamic"});
   EXPECT_TRUE(t.problems.empty()) << t.problems.front();
 
   // The menu sets the device up: 60 frames per second at once, foveation two seconds later.
@@ -85,7 +86,8 @@ TEST(MenuToMenu, PointersStartTheMatchPauseAndHeadsetFreezeItThePanelLeadsBack) 
   std::vector<std::string> shownAtHandoff;
   for (const auto& [frame, object] : t.shown)
     if (frame == end + 1) shownAtHandoff.push_back(object);
-  EXPECT_EQ(shownAtHandoff, (std::vector<std::string>{"/Player/LeftHand/LeftPointer", "/Player/RightHand/RightPointer", "/Panel"}));
+  EXPECT_EQ(shownAtHandoff,
+            (std::vector<std::string>{"/Player/LeftHand/LeftPointer", "/Player/RightHand/RightPointer", "/Panel"}));
   const auto& scale = t.watched["time.scale"];
   ASSERT_EQ(scale.size(), 5u);
   EXPECT_EQ(scale[1], std::make_pair(int64_t(200), Json(0.0)));

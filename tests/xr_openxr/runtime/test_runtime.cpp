@@ -70,9 +70,9 @@ struct Script {
   float eyeOffset = 0.032f;     // m from the middle of the head to each eye
   std::string profile = "/interaction_profiles/oculus/touch_controller";
   bool fovGiven = false;
-  XrFovf fov{};  // both eyes' field of view where the script gives one
-  bool recordFrames = true;  // a line for every submitted frame (off for measuring)
-  bool answersExit = true;   // false: xrRequestExitSession succeeds and nothing follows (a bad runtime)
+  XrFovf fov{};                    // both eyes' field of view where the script gives one
+  bool recordFrames = true;        // a line for every submitted frame (off for measuring)
+  bool answersExit = true;         // false: xrRequestExitSession succeeds and nothing follows (a bad runtime)
   std::map<int64_t, Json> frames;  // by frame number, starting at 1
   std::string record;
 };
@@ -159,7 +159,7 @@ struct Runtime {
   std::string scriptPath;
   Script script;
   std::ofstream record;
-  int64_t frame = 0;  // frames waited for so far, across instances
+  int64_t frame = 0;          // frames waited for so far, across instances
   int64_t lastFrameTime = 0;  // ns
 
   Instance* instance = nullptr;
@@ -182,7 +182,7 @@ struct Runtime {
   std::map<std::string, Input> inputs;
   // The inputs each action reads, by action and hand, worked out once.
   std::map<std::pair<Action*, XrPath>, std::vector<Input*>> bound;
-  std::vector<Action*> actions;  // alive, in creation order
+  std::vector<Action*> actions;                                                  // alive, in creation order
   std::map<std::string, std::vector<std::pair<Action*, std::string>>> bindings;  // by profile
   XrPosef head{{0, 0, 0, 1}, {0, 1.6f, 0}};
   // The play area in the room the head and the controllers are tracked in (script poses are
@@ -445,15 +445,22 @@ XrResult XRAPI_CALL enumerateViewConfigurations(XrInstance, XrSystemId, uint32_t
 }
 
 XrResult XRAPI_CALL enumerateViewConfigurationViews(XrInstance, XrSystemId, XrViewConfigurationType type,
-                                                    uint32_t capacity, uint32_t* count, XrViewConfigurationView* views) {
+                                                    uint32_t capacity, uint32_t* count,
+                                                    XrViewConfigurationView* views) {
   if (type != XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO) return XR_ERROR_VIEW_CONFIGURATION_TYPE_UNSUPPORTED;
   *count = 2;
   if (capacity == 0) return XR_SUCCESS;
   if (capacity < 2) return XR_ERROR_SIZE_INSUFFICIENT;
   const Script& s = rt().script;
   for (uint32_t i = 0; i < 2; ++i)
-    views[i] = {XR_TYPE_VIEW_CONFIGURATION_VIEW, nullptr, static_cast<uint32_t>(s.width), 2048,
-                static_cast<uint32_t>(s.height), 2048, 1, 4};
+    views[i] = {XR_TYPE_VIEW_CONFIGURATION_VIEW,
+                nullptr,
+                static_cast<uint32_t>(s.width),
+                2048,
+                static_cast<uint32_t>(s.height),
+                2048,
+                1,
+                4};
   return XR_SUCCESS;
 }
 
@@ -464,7 +471,8 @@ XrResult XRAPI_CALL enumerateEnvironmentBlendModes(XrInstance, XrSystemId, XrVie
   return XR_SUCCESS;
 }
 
-XrResult XRAPI_CALL getOpenGLGraphicsRequirements(XrInstance, XrSystemId, XrGraphicsRequirementsOpenGLKHR* requirements) {
+XrResult XRAPI_CALL getOpenGLGraphicsRequirements(XrInstance, XrSystemId,
+                                                  XrGraphicsRequirementsOpenGLKHR* requirements) {
   requirements->minApiVersionSupported = XR_MAKE_VERSION(3, 3, 0);
   requirements->maxApiVersionSupported = XR_MAKE_VERSION(4, 6, 0);
   return XR_SUCCESS;
@@ -537,7 +545,8 @@ XrResult XRAPI_CALL requestExitSession(XrSession) {
   return XR_SUCCESS;
 }
 
-XrResult XRAPI_CALL enumerateReferenceSpaces(XrSession, uint32_t capacity, uint32_t* count, XrReferenceSpaceType* spaces) {
+XrResult XRAPI_CALL enumerateReferenceSpaces(XrSession, uint32_t capacity, uint32_t* count,
+                                             XrReferenceSpaceType* spaces) {
   std::vector<XrReferenceSpaceType> types{XR_REFERENCE_SPACE_TYPE_VIEW, XR_REFERENCE_SPACE_TYPE_LOCAL};
   if (rt().script.stage) types.push_back(XR_REFERENCE_SPACE_TYPE_STAGE);
   *count = static_cast<uint32_t>(types.size());
@@ -563,8 +572,8 @@ XrResult XRAPI_CALL createReferenceSpace(XrSession, const XrReferenceSpaceCreate
 }
 
 XrResult XRAPI_CALL createActionSpace(XrSession, const XrActionSpaceCreateInfo* info, XrSpace* space) {
-  *space = reinterpret_cast<XrSpace>(
-      new Space{Space::Kind::Action, info->poseInActionSpace, reinterpret_cast<Action*>(info->action), info->subactionPath});
+  *space = reinterpret_cast<XrSpace>(new Space{Space::Kind::Action, info->poseInActionSpace,
+                                               reinterpret_cast<Action*>(info->action), info->subactionPath});
   return XR_SUCCESS;
 }
 
@@ -631,7 +640,8 @@ XrResult XRAPI_CALL locateViews(XrSession, const XrViewLocateInfo* info, XrViewS
   XrPosef base;
   roomPose(*reinterpret_cast<Space*>(info->space), info->displayTime, base);
   for (int eye = 0; eye < 2; ++eye) {
-    const XrPosef eyePose = compose(r.head, {{0, 0, 0, 1}, {eye == 0 ? -r.script.eyeOffset : r.script.eyeOffset, 0, 0}});
+    const XrPosef eyePose =
+        compose(r.head, {{0, 0, 0, 1}, {eye == 0 ? -r.script.eyeOffset : r.script.eyeOffset, 0, 0}});
     views[eye].pose = compose(inverse(base), eyePose);
     views[eye].fov = r.script.fovGiven ? r.script.fov : eye == 0 ? kLeftEyeFov : kRightEyeFov;
   }
@@ -659,7 +669,7 @@ XrResult XRAPI_CALL createSwapchain(XrSession, const XrSwapchainCreateInfo* info
   for (auto* next = static_cast<const XrBaseInStructure*>(info->next); next; next = next->next)
     foveated = foveated || next->type == XR_TYPE_SWAPCHAIN_CREATE_INFO_FOVEATION_FB;
   auto* s = new Swapchain{r.swapchains++, static_cast<int>(info->width), static_cast<int>(info->height), info->format,
-                          foveated, std::vector<GLuint>(3)};
+                          foveated,       std::vector<GLuint>(3)};
   const bool depth = info->format == GL_DEPTH_COMPONENT24;
   glGenTextures(3, s->images.data());
   for (GLuint image : s->images) {
@@ -670,7 +680,10 @@ XrResult XRAPI_CALL createSwapchain(XrSession, const XrSwapchainCreateInfo* info
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   }
   glBindTexture(GL_TEXTURE_2D, 0);
-  r.write({{"swapchain", s->index}, {"format", info->format}, {"width", s->width}, {"height", s->height},
+  r.write({{"swapchain", s->index},
+           {"format", info->format},
+           {"width", s->width},
+           {"height", s->height},
            {"foveated", foveated}});
   *swapchain = reinterpret_cast<XrSwapchain>(s);
   return XR_SUCCESS;
@@ -678,7 +691,8 @@ XrResult XRAPI_CALL createSwapchain(XrSession, const XrSwapchainCreateInfo* info
 
 XrResult XRAPI_CALL destroySwapchain(XrSwapchain swapchain) {
   auto* s = reinterpret_cast<Swapchain*>(swapchain);
-  if (eglGetCurrentContext() != EGL_NO_CONTEXT) glDeleteTextures(static_cast<GLsizei>(s->images.size()), s->images.data());
+  if (eglGetCurrentContext() != EGL_NO_CONTEXT)
+    glDeleteTextures(static_cast<GLsizei>(s->images.size()), s->images.data());
   delete s;
   return XR_SUCCESS;
 }
@@ -742,7 +756,8 @@ std::string savePicture(const Swapchain& s, int eye) {
   glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindTexture(GL_TEXTURE_2D, 0);
   const size_t row = static_cast<size_t>(s.width) * 4;
-  const std::string file = rt().script.record + ".eye" + std::to_string(eye) + "-" + std::to_string(rt().frame) + ".rgba";
+  const std::string file =
+      rt().script.record + ".eye" + std::to_string(eye) + "-" + std::to_string(rt().frame) + ".rgba";
   std::ofstream out(file, std::ios::binary);
   for (int y = s.height - 1; y >= 0; --y)
     out.write(reinterpret_cast<const char*>(&rgba[static_cast<size_t>(y) * row]), static_cast<std::streamsize>(row));
@@ -773,8 +788,10 @@ XrResult XRAPI_CALL endFrame(XrSession, const XrFrameEndInfo* info) {
       for (auto* next = static_cast<const XrBaseInStructure*>(view.next); next; next = next->next)
         if (next->type == XR_TYPE_COMPOSITION_LAYER_DEPTH_INFO_KHR) j["depth"] = true;
       const auto* swapchain = reinterpret_cast<const Swapchain*>(view.subImage.swapchain);
-      if (r.capture) j["picture"] = {{"file", savePicture(*swapchain, static_cast<int>(v))},
-                                      {"width", swapchain->width}, {"height", swapchain->height}};
+      if (r.capture)
+        j["picture"] = {{"file", savePicture(*swapchain, static_cast<int>(v))},
+                        {"width", swapchain->width},
+                        {"height", swapchain->height}};
       views.push_back(j);
     }
     frame["views"] = views;
@@ -882,7 +899,8 @@ XrResult XRAPI_CALL applyHapticFeedback(XrSession, const XrHapticActionInfo* inf
   if (haptic->type != XR_TYPE_HAPTIC_VIBRATION) return XR_ERROR_VALIDATION_FAILURE;
   const auto* v = reinterpret_cast<const XrHapticVibration*>(haptic);
   const std::string& hand = pathText(info->subactionPath);
-  r.write({{"haptic", hand.substr(hand.rfind('/') + 1)}, {"amplitude", v->amplitude},
+  r.write({{"haptic", hand.substr(hand.rfind('/') + 1)},
+           {"amplitude", v->amplitude},
            {"duration", static_cast<double>(v->duration) / 1e9},
            {"bound", !boundInputs(reinterpret_cast<Action*>(info->action), info->subactionPath).empty()}});
   return XR_SUCCESS;
@@ -892,12 +910,14 @@ XrResult XRAPI_CALL stopHapticFeedback(XrSession, const XrHapticActionInfo*) { r
 
 // ---- Foveation and refresh rate -------------------------------------------------------------
 
-XrResult XRAPI_CALL createFoveationProfile(XrSession, const XrFoveationProfileCreateInfoFB* info, XrFoveationProfileFB* profile) {
+XrResult XRAPI_CALL createFoveationProfile(XrSession, const XrFoveationProfileCreateInfoFB* info,
+                                           XrFoveationProfileFB* profile) {
   auto* p = new FoveationProfile{0, false, 0};
   for (auto* next = static_cast<const XrBaseInStructure*>(info->next); next; next = next->next)
     if (next->type == XR_TYPE_FOVEATION_LEVEL_PROFILE_CREATE_INFO_FB) {
       const auto* level = reinterpret_cast<const XrFoveationLevelProfileCreateInfoFB*>(next);
-      *p = {static_cast<int>(level->level), level->dynamic == XR_FOVEATION_DYNAMIC_LEVEL_ENABLED_FB, level->verticalOffset};
+      *p = {static_cast<int>(level->level), level->dynamic == XR_FOVEATION_DYNAMIC_LEVEL_ENABLED_FB,
+            level->verticalOffset};
     }
   *profile = reinterpret_cast<XrFoveationProfileFB>(p);
   return XR_SUCCESS;
@@ -911,8 +931,12 @@ XrResult XRAPI_CALL destroyFoveationProfile(XrFoveationProfileFB profile) {
 XrResult XRAPI_CALL updateSwapchain(XrSwapchain swapchain, const XrSwapchainStateBaseHeaderFB* state) {
   const auto* s = reinterpret_cast<const Swapchain*>(swapchain);
   if (state->type != XR_TYPE_SWAPCHAIN_STATE_FOVEATION_FB || !s->foveated) return XR_ERROR_VALIDATION_FAILURE;
-  const auto* p = reinterpret_cast<const FoveationProfile*>(reinterpret_cast<const XrSwapchainStateFoveationFB*>(state)->profile);
-  rt().write({{"foveation", p->level}, {"dynamic", p->dynamic}, {"verticalOffset", p->verticalOffset}, {"swapchain", s->index}});
+  const auto* p =
+      reinterpret_cast<const FoveationProfile*>(reinterpret_cast<const XrSwapchainStateFoveationFB*>(state)->profile);
+  rt().write({{"foveation", p->level},
+              {"dynamic", p->dynamic},
+              {"verticalOffset", p->verticalOffset},
+              {"swapchain", s->index}});
   return XR_SUCCESS;
 }
 
