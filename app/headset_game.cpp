@@ -8,6 +8,7 @@
 #include "engine/audio/headless_audio.h"
 #include "engine/audio_openal/openal_device.h"
 #include "engine/audio_openal/quiet_sound_libraries.h"
+#include "engine/core/data_error.h"
 
 namespace tf {
 
@@ -16,6 +17,8 @@ GameSummary playInHeadset(const GameOptions& o, std::ostream& messages, const He
   std::unique_ptr<GameWorld> game;
   try {
     game = std::make_unique<GameWorld>(o);
+  } catch (const DataError&) {
+    throw;  // content that does not load ends every mode alike: one line, status 2
   } catch (const std::exception& e) {
     summary.startError = e.what();
     return summary;

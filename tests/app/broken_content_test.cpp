@@ -57,6 +57,8 @@ TEST(BrokenContent, EveryModeNamesTheFileInOneLineAndExitsWith2) {
        [](const fs::path& c) { fs::remove(c / "scenes/game.json"); }, "/scenes/game.json: cannot open the file"},
       {"window, a template missing", "--window " + data,
        [](const fs::path& c) { fs::remove(c / "templates/Bullet.json"); }, "no template named Bullet (template)"},
+      {"headset, a scene missing", "--xr " + data, [](const fs::path& c) { fs::remove(c / "scenes/menu.json"); },
+       "/scenes/menu.json: cannot open the file"},
       {"screenshot, the clips folder missing", "--screenshot ROOT/x.png " + data,
        [](const fs::path& c) { fs::remove_all(c / "clips"); }, "/clips: expected an asset folder"},
       {"headless, a number beyond a double in a material", "--headless " + data,
