@@ -105,6 +105,13 @@ GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
   return summary;
 }
 
+std::unique_ptr<AudioBackend> openPlayersSound(World& world, bool verbose, std::ostream& messages) {
+  if (!verbose) quietSoundLibraries();
+  std::unique_ptr<AudioBackend> sound = makeOpenAlDeviceBackend(world.log());
+  if (dynamic_cast<HeadlessAudio*>(sound.get())) messages << "tidefire: no sound device; playing in silence\n";
+  return sound;
+}
+
 GameSummary playInWindow(const GameOptions& o, std::ostream& messages) {
   GameSummary summary;
   GameWorld game(o);  // before the window: content that does not load opens none
@@ -121,9 +128,7 @@ GameSummary playInWindow(const GameOptions& o, std::ostream& messages) {
   backends.input = window->inputBackend();
   backends.headset = window->headsetBackend();
   backends.userName = o.userName;
-  if (!o.verbose) quietSoundLibraries();
-  backends.audio = makeOpenAlDeviceBackend(world.log());
-  if (dynamic_cast<HeadlessAudio*>(backends.audio.get())) messages << "tidefire: no sound device; playing in silence\n";
+  backends.audio = openPlayersSound(world, o.verbose, messages);
   AudioBackend& sound = *backends.audio;
   backends.realTime = true;
   RunRecording recording(world, o);

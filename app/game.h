@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tf {
 
+class AudioBackend;
 class World;
 
 // Energy capacity of a --quick match, s of game time: with the kills' top-ups a match lasts about
@@ -72,6 +74,10 @@ GameSummary playHeadless(const GameOptions& options, std::ostream& progress);
 // Plays in a desktop window until the player quits (or --matches are over); `startError` says
 // why it did not start. `messages` takes the player's few lines, such as that there is no sound.
 GameSummary playInWindow(const GameOptions& options, std::ostream& messages);
+
+// The player's sound device through OpenAL Soft, its libraries' own lines kept off the terminal
+// unless `verbose`; with no device, silent audio and one line of ours on `messages`.
+std::unique_ptr<AudioBackend> openPlayersSound(World& world, bool verbose, std::ostream& messages);
 void printSummary(const GameSummary& summary, std::ostream& out);
 // Whether the run did all it was asked: started, wrote its files and the profile, quit through the
 // game. The executable's exit status is 0 only then.

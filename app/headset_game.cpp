@@ -2,12 +2,10 @@
 
 #include <ostream>
 
+#include "app/game.h"
 #include "app/game_world.h"
 #include "app/match_record.h"
 #include "app/setup.h"
-#include "engine/audio/headless_audio.h"
-#include "engine/audio_openal/openal_device.h"
-#include "engine/audio_openal/quiet_sound_libraries.h"
 #include "engine/core/data_error.h"
 
 namespace tf {
@@ -37,12 +35,7 @@ GameSummary playInHeadset(const GameOptions& o, std::ostream& messages, const He
   backends.headset = headset->headsetBackend();
   backends.userName = o.userName;
   backends.realTime = true;
-  if (play.sound) {
-    if (!o.verbose) quietSoundLibraries();
-    backends.audio = makeOpenAlDeviceBackend(world.log());
-    if (dynamic_cast<HeadlessAudio*>(backends.audio.get()))
-      messages << "tidefire: no sound device; playing in silence\n";
-  }
+  if (play.sound) backends.audio = openPlayersSound(world, o.verbose, messages);
   installHeadlessSystems(world, std::move(backends));
   auto& record = world.addSystem(std::make_unique<MatchRecord>(MatchRecordOptions{.matchLimit = o.matches}));
   if (play.onStart) play.onStart(world);
