@@ -1,6 +1,7 @@
 #include "menus/settings_panel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -27,6 +28,11 @@ std::string times(float factor) {
 
 void show(const Ref<Text3D>& text, const std::string& value) { text->text = value; }
 
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
 }  // namespace
 
 void OpenSettings::Open() {
@@ -37,19 +43,21 @@ void OpenSettings::Open() {
   panel.transform().setParent(&host.transform(), /*keepWorldPose=*/true);
   SettingsPanel* settings = panel.get<SettingsPanel>();
   if (!settings) throw SceneError("the template " + Panel.name + " has no SettingsPanel on its root");
-  settings->ShowOn(host);
+  settings->ShowOn(host, Beside);
 }
 
-void SettingsPanel::ShowOn(GameObject& host) {
-  for (const Transform* child : host.transform().children()) {
-    GameObject& content = child->object();
-    if (&content == &object() || !content.activeSelf()) continue;
+void SettingsPanel::ShowOn(GameObject& host, const std::vector<Ref<GameObject>>& beside) {
+  auto hide = [this](GameObject& content) {
+    if (&content == &object() || !content.activeSelf()) return;
     content.setActive(false);
     hidden_.push_back(&content);
-  }
+  };
+  for (const Transform* child : host.transform().children()) hide(child->object());
+  for (const Ref<GameObject>& other : beside) hide(*other);
 }
 
 void SettingsPanel::Close() {
+  Settings::of(world()).cancelAwaitedKey();
   for (Ref<GameObject>& content : hidden_)
     if (content) content->setActive(true);
   hidden_.clear();
@@ -59,19 +67,29 @@ void SettingsPanel::Close() {
 void SettingsPanel::beforeFirstFrame() { showValues(); }
 
 void SettingsPanel::everyFrame() {
-  if (Settings::of(world()).revision() != shown_) showValues();
+  const Settings& settings = Settings::of(world());
+  if (settings.revision() != shown_ || settings.awaitedKey() != shownWait_) showValues();
+}
+
+void SettingsPanel::onDisabled() {
+  if (Settings* settings = world().system<Settings>()) settings->cancelAwaitedKey();
 }
 
 void SettingsPanel::showValues() {
   const Settings& settings = Settings::of(world());
   const PlayerSettings& s = settings.current();
   shown_ = settings.revision();
+  shownWait_ = settings.awaitedKey();
   show(MasterVolume, percent(s.masterVolume));
   show(EffectsVolume, percent(s.effectsVolume));
   show(MusicVolume, percent(s.musicVolume));
   show(MouseSensitivity, times(s.mouseSensitivity));
   show(InvertLook, s.invertLook ? "ON" : "OFF");
   show(Fullscreen, s.fullscreen ? "ON" : "OFF");
+  for (size_t a = 0; a < kActionCount; ++a) {
+    if (a >= Keys.size()) throw SceneError("Keys has no text for the key of " + std::string(actionName(Action(a))));
+    show(Keys[a], shownWait_ == Action(a) ? kAwaitingKey : upper(s.keys[a]));
+  }
 }
 
 void SettingsPanel::change(void (*edit)(PlayerSettings&)) {
@@ -119,8 +137,23 @@ void SettingsPanel::ToggleFullscreen() {
   change([](PlayerSettings& s) { s.fullscreen = !s.fullscreen; });
 }
 
+void SettingsPanel::ChooseKey(std::string action) {
+  const std::optional<Action> chosen = actionNamed(action);
+  if (!chosen) throw SceneError("ChooseKey: no action is called \"" + action + "\"");
+  Settings::of(world()).awaitKey(*chosen);
+  showValues();
+}
+
+void SettingsPanel::DefaultKeys() {
+  change([](PlayerSettings& s) { s.keys = PlayerSettings{}.keys; });
+}
+
 void describeSettingsPanel(Registry& types) {
-  types.type<OpenSettings>("OpenSettings").TF_FIELD(Panel).TF_FIELD(Host).op("Open", &OpenSettings::Open);
+  types.type<OpenSettings>("OpenSettings")
+      .TF_FIELD(Panel)
+      .TF_FIELD(Host)
+      .TF_FIELD(Beside)
+      .op("Open", &OpenSettings::Open);
   types.type<SettingsPanel>("SettingsPanel")
       .TF_FIELD(MasterVolume)
       .TF_FIELD(EffectsVolume)
@@ -128,6 +161,7 @@ void describeSettingsPanel(Registry& types) {
       .TF_FIELD(MouseSensitivity)
       .TF_FIELD(InvertLook)
       .TF_FIELD(Fullscreen)
+      .TF_FIELD(Keys)
       .op("Close", &SettingsPanel::Close)
       .op("MasterUp", &SettingsPanel::MasterUp)
       .op("MasterDown", &SettingsPanel::MasterDown)
@@ -138,7 +172,9 @@ void describeSettingsPanel(Registry& types) {
       .op("SensitivityUp", &SettingsPanel::SensitivityUp)
       .op("SensitivityDown", &SettingsPanel::SensitivityDown)
       .op("ToggleInvertLook", &SettingsPanel::ToggleInvertLook)
-      .op("ToggleFullscreen", &SettingsPanel::ToggleFullscreen);
+      .op("ToggleFullscreen", &SettingsPanel::ToggleFullscreen)
+      .op("ChooseKey", &SettingsPanel::ChooseKey)
+      .op("DefaultKeys", &SettingsPanel::DefaultKeys);
 }
 
 }  // namespace tf

@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render_gl/desktop_controls.h"
+#include "engine/settings/settings.h"
 #include "engine/ui/button.h"
 
 namespace tf {
@@ -14,6 +15,14 @@ void followTheWorld(DesktopControls& controls, World& world, Vec2 window) {
   controls.showButtons(buttonsShown(world));
   controls.setView(window, viewFieldOfView(world));
   controls.setAimDistance(desktopAimDistance(world, controls.aimDirection()));
+  Settings* settings = world.system<Settings>();
+  if (const std::optional<std::string> key = controls.takeChosenKey(); key && settings) {
+    if (key->empty())
+      settings->cancelAwaitedKey();
+    else
+      settings->bindAwaitedKey(*key);
+  }
+  controls.chooseKey(settings && settings->awaitedKey());
 }
 
 float desktopAimDistance(World& world, Vec3 direction) {

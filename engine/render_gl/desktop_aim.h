@@ -1,5 +1,6 @@
 #pragma once
-// What desktop play reads from the world for the mouse, once per frame before the events.
+// What desktop play reads from the world for the mouse and the keys, once per frame before the
+// events.
 #include "engine/core/math.h"
 
 namespace tf {
@@ -8,7 +9,8 @@ class DesktopControls;
 class World;
 
 // Tells `controls` what the world shows this frame: whether buttons are up (the mouse goes
-// free), the view's size (`window`, in the mouse's units) and field, and how far the aim lies.
+// free), the view's size (`window`, in the mouse's units) and field, how far the aim lies, and
+// whether the settings wait for a key; a key chosen since the last frame goes to the settings.
 void followTheWorld(DesktopControls& controls, World& world, Vec2 window);
 
 // Scene units from the main camera's eye along `direction` (a unit vector in the eye's axes) to

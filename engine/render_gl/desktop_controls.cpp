@@ -99,7 +99,35 @@ void DesktopControls::advance(float seconds) {
 
 bool DesktopControls::takeFullscreenSwitch() { return std::exchange(fullscreenSwitch_, false); }
 
+void DesktopControls::chooseKey(bool waiting) {
+  choosingKey_ = waiting;
+  if (!waiting) chosenKey_.reset();  // a choice made for a wait that has ended is nobody's
+}
+
+std::optional<std::string> DesktopControls::takeChosenKey() { return std::exchange(chosenKey_, std::nullopt); }
+
+bool DesktopControls::choose(const SDL_Event& event) {
+  if (!choosingKey_ || chosenKey_) return false;
+  if (event.type == SDL_MOUSEBUTTONDOWN) {
+    const char* names[] = {nullptr, "Mouse Left", "Mouse Middle", "Mouse Right"};  // by SDL button number
+    if (event.button.button > SDL_BUTTON_RIGHT) return false;
+    chosenKey_ = names[event.button.button];
+    return true;
+  }
+  if (event.type != SDL_KEYDOWN || event.key.repeat) return false;
+  const SDL_Keycode key = event.key.keysym.sym;
+  if (key == SDLK_ESCAPE) {
+    chosenKey_ = "";
+    return true;
+  }
+  const std::string name = SDL_GetKeyName(key);
+  if (name.empty() || SDL_GetKeyFromName(name.c_str()) != key) return false;  // a key the settings file cannot name
+  chosenKey_ = name;
+  return true;
+}
+
 void DesktopControls::handle(const SDL_Event& event) {
+  if (choose(event)) return;  // its release finds nothing held and does nothing either
   switch (event.type) {
     case SDL_MOUSEMOTION:
       if (!captured_) {

@@ -16,7 +16,8 @@
 //   F11, Alt+Enter           asks for the window to switch fullscreen (takeFullscreenSwitch())
 //
 // The keys and mouse buttons above (pause, back, the triggers, F8, F11) are the player's
-// bindings: setSettings() rebinds them.
+// bindings: setSettings() rebinds them. While the settings panel waits for a key (chooseKey), the
+// next key or mouse button pressed is not played but becomes the choice; Escape gives up.
 //
 // A press or release shorter than a frame still counts (frame_level.h).
 //
@@ -30,6 +31,8 @@
 // found under the centre or the cursor (setAimDistance), else kAimDistance along that line. So
 // both laser pointers meet at that spot and the blasters converge on it.
 #include <array>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <SDL2/SDL_events.h>
@@ -62,6 +65,11 @@ class DesktopControls {
   void advance(float seconds);
   // Whether F11 or Alt+Enter was pressed since the last call.
   bool takeFullscreenSwitch();
+  // Whether the next press is a choice of key rather than play. Once per frame, before the events.
+  void chooseKey(bool waiting);
+  // The press chosen since the last call: its name for the settings ("P", "F8", "Mouse Left"),
+  // or "" for Escape, which gives up; nothing when no press came.
+  std::optional<std::string> takeChosenKey();
 
   // The levels now; the mouse axes carry the movement since the last read.
   void readInput(RawInput& now);
@@ -90,6 +98,7 @@ class DesktopControls {
   static constexpr Binding kUnbound = -1;
 
   void releaseAll();                                  // a window that loses focus hears no more releases
+  bool choose(const SDL_Event& event);                // takes a press as the chosen key while choosing
   void bound(Binding input, bool down, bool repeat);  // the actions bound to `input`
   void turn(float yawDegrees, float pitchDegrees);    // pitch positive down, before inversion
 
@@ -99,6 +108,8 @@ class DesktopControls {
   std::array<Binding, kActionCount> bindings_{};
   std::array<FrameLevel, kActionCount> action_{};  // by Action
   bool fullscreenSwitch_ = false;
+  bool choosingKey_ = false;
+  std::optional<std::string> chosenKey_;
   Vec2 stick_{0, 0};              // the right stick, -1..1 each way, y down
   Vec2 mouseMoved_{0, 0};         // pixels since the last read, y down
   float padTrigger_[2] = {0, 0};  // by Hand

@@ -3,6 +3,7 @@
 // few actions. Kept in the data folder's settings file (settings_file.h), changed in the game on
 // the settings panel; the app hands them to the sound, the controls and the window.
 #include <array>
+#include <optional>
 #include <string>
 
 namespace tf {
@@ -30,9 +31,14 @@ struct PlayerSettings {
   bool operator==(const PlayerSettings&) const = default;
 
   const std::string& key(Action a) const { return keys[static_cast<size_t>(a)]; }
+  // Binds `key` to `action`. An action that had that key takes `action`'s old one instead: the
+  // two swap, so no action is left without a key and a key does not do two things.
+  void bind(Action action, const std::string& key);
 };
 
 // The name of an action in the settings file: "pause", "fire_right" ...
 const char* actionName(Action action);
+// The action of that name; nothing for a name no action has.
+std::optional<Action> actionNamed(const std::string& name);
 
 }  // namespace tf

@@ -34,4 +34,12 @@ void Settings::change(const PlayerSettings& next) {
   if (!writeError_.empty()) world_.log().error("settings: " + writeError_);
 }
 
+void Settings::bindAwaitedKey(const std::string& key) {
+  if (!awaited_) return;
+  PlayerSettings next = current_;
+  next.bind(*awaited_, key);
+  awaited_.reset();
+  change(next);
+}
+
 }  // namespace tf

@@ -7,6 +7,7 @@
 //   next.musicVolume = 0.5f;
 //   s.change(next);   // written to the file at once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/core/system.h"
@@ -32,6 +33,16 @@ class Settings : public System {
   // start is first moved aside beside it as Settings.txt.broken, so the player's edits are kept.
   void change(const PlayerSettings& next);
 
+  // Choosing a key on the settings panel: the panel waits for the next key press to become
+  // `action`'s key (a second wait replaces the first); the window hands the press to
+  // bindAwaitedKey. Where no keyboard plays (a headset), the wait ends only when cancelled.
+  void awaitKey(Action action) { awaited_ = action; }
+  void cancelAwaitedKey() { awaited_.reset(); }
+  const std::optional<Action>& awaitedKey() const { return awaited_; }
+  // Ends the wait: `key` (a name isBindableKey takes) becomes the awaited action's key, swapped
+  // with the action that had it (PlayerSettings::bind), and is written like every change.
+  void bindAwaitedKey(const std::string& key);
+
   const std::string& path() const { return path_; }
   // Why the file was refused when it was read ("" when it was fine or not there); the defaults
   // are in force then.
@@ -46,6 +57,7 @@ class Settings : public System {
   std::string readError_;
   std::string writeError_;
   bool brokenFileAside_ = false;
+  std::optional<Action> awaited_;
 };
 
 }  // namespace tf

@@ -54,11 +54,6 @@ std::string formatNumber(float v) {
 
 }  // namespace
 
-const char* actionName(Action action) {
-  static const char* const names[kActionCount] = {"pause", "back", "fire_right", "fire_left", "headset", "fullscreen"};
-  return names[static_cast<size_t>(action)];
-}
-
 bool isBindableKey(const std::string& name) {
   for (const char* button : kMouseButtons)
     if (name == button) return true;
