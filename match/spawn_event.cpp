@@ -72,18 +72,18 @@ void describeSpawnEvent(Registry& types) {
       .TF_FIELD(Objects)
       .TF_FIELD(Player)
       .TF_FIELD(pack)
-      .op("S1", &SpawnEvent::S1)
-      .op("SMech", &SpawnEvent::SMech)
-      .op("SSharkFlock", &SpawnEvent::SSharkFlock)
-      .op("Sting", &SpawnEvent::Sting)
-      .op("Whaile", &SpawnEvent::Whaile)
-      .op("Whaile2", &SpawnEvent::Whaile2)
-      .op("Pack1", &SpawnEvent::Pack1)
-      .op("Pack2", &SpawnEvent::Pack2)
-      .op("Pack3", &SpawnEvent::Pack3)
-      .op("Pack4", &SpawnEvent::Pack4)
-      .op("Fon", &SpawnEvent::Fon)
-      .op("Cube", &SpawnEvent::Cube);
+      .TF_OP(S1)
+      .TF_OP(SMech)
+      .TF_OP(SSharkFlock)
+      .TF_OP(Sting)
+      .TF_OP(Whaile)
+      .TF_OP(Whaile2)
+      .TF_OP(Pack1)
+      .TF_OP(Pack2)
+      .TF_OP(Pack3)
+      .TF_OP(Pack4)
+      .TF_OP(Fon)
+      .TF_OP(Cube);
 }
 
 }  // namespace tf

@@ -33,10 +33,7 @@ void HMDCheckMount::onDisabled() {
 }
 
 void describeHeadsetPresence(Registry& types) {
-  types.type<HMDCheckMount>("HMDCheckMount")
-      .TF_FIELD(audio)
-      .op("HandleHMDMounted", &HMDCheckMount::HandleHMDMounted)
-      .op("HandleHMDUnmounted", &HMDCheckMount::HandleHMDUnmounted);
+  types.type<HMDCheckMount>("HMDCheckMount").TF_FIELD(audio).TF_OP(HandleHMDMounted).TF_OP(HandleHMDUnmounted);
 }
 
 }  // namespace tf

@@ -81,8 +81,8 @@ void describeLaserPointer(Registry& types) {
       .TF_FIELD(length)
       .TF_FIELD(CurrentButton)
       .TF_FIELD(isPress)
-      .op("SetStatePointer", &Raycaster::SetStatePointer)
-      .op("IfButtonPress", &Raycaster::IfButtonPress);
+      .TF_OP(SetStatePointer)
+      .TF_OP(IfButtonPress);
 }
 
 }  // namespace tf

@@ -48,11 +48,11 @@ void describePointerButton(Registry& types) {
       .TF_FIELD(Activate)
       .TF_FIELD(m_Button)
       .TF_FIELD(AnimatorButton)
-      .op("EventButtonSelect", &UiButton::EventButtonSelect)
-      .op("EventButtonNormal", &UiButton::EventButtonNormal)
-      .op("EventButtonPress", &UiButton::EventButtonPress)
-      .op("EventButtonUnPress", &UiButton::EventButtonUnPress)
-      .op("EventButtonUnPressNotActive", &UiButton::EventButtonUnPressNotActive);
+      .TF_OP(EventButtonSelect)
+      .TF_OP(EventButtonNormal)
+      .TF_OP(EventButtonPress)
+      .TF_OP(EventButtonUnPress)
+      .TF_OP(EventButtonUnPressNotActive);
 }
 
 }  // namespace tf

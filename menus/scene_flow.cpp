@@ -64,12 +64,8 @@ void Dont_destroy::onCreate() {
 }
 
 void describeSceneFlow(Registry& types) {
-  types.type<Sceneman>("Sceneman")
-      .op("start", &Sceneman::start)
-      .op("Restart", &Sceneman::Restart)
-      .op("ClickExitMenuButton", &Sceneman::ClickExitMenuButton)
-      .op("ClickExitButton", &Sceneman::ClickExitButton);
-  types.type<SceneLoad>("SceneLoad").op("LoadScene", &SceneLoad::LoadScene);
+  types.type<Sceneman>("Sceneman").TF_OP(start).TF_OP(Restart).TF_OP(ClickExitMenuButton).TF_OP(ClickExitButton);
+  types.type<SceneLoad>("SceneLoad").TF_OP(LoadScene);
   types.type<Dont_destroy>("Dont_destroy");
 }
 

@@ -149,11 +149,7 @@ void SettingsPanel::DefaultKeys() {
 }
 
 void describeSettingsPanel(Registry& types) {
-  types.type<OpenSettings>("OpenSettings")
-      .TF_FIELD(Panel)
-      .TF_FIELD(Host)
-      .TF_FIELD(Beside)
-      .op("Open", &OpenSettings::Open);
+  types.type<OpenSettings>("OpenSettings").TF_FIELD(Panel).TF_FIELD(Host).TF_FIELD(Beside).TF_OP(Open);
   types.type<SettingsPanel>("SettingsPanel")
       .TF_FIELD(MasterVolume)
       .TF_FIELD(EffectsVolume)
@@ -162,19 +158,19 @@ void describeSettingsPanel(Registry& types) {
       .TF_FIELD(InvertLook)
       .TF_FIELD(Fullscreen)
       .TF_FIELD(Keys)
-      .op("Close", &SettingsPanel::Close)
-      .op("MasterUp", &SettingsPanel::MasterUp)
-      .op("MasterDown", &SettingsPanel::MasterDown)
-      .op("EffectsUp", &SettingsPanel::EffectsUp)
-      .op("EffectsDown", &SettingsPanel::EffectsDown)
-      .op("MusicUp", &SettingsPanel::MusicUp)
-      .op("MusicDown", &SettingsPanel::MusicDown)
-      .op("SensitivityUp", &SettingsPanel::SensitivityUp)
-      .op("SensitivityDown", &SettingsPanel::SensitivityDown)
-      .op("ToggleInvertLook", &SettingsPanel::ToggleInvertLook)
-      .op("ToggleFullscreen", &SettingsPanel::ToggleFullscreen)
-      .op("ChooseKey", &SettingsPanel::ChooseKey)
-      .op("DefaultKeys", &SettingsPanel::DefaultKeys);
+      .TF_OP(Close)
+      .TF_OP(MasterUp)
+      .TF_OP(MasterDown)
+      .TF_OP(EffectsUp)
+      .TF_OP(EffectsDown)
+      .TF_OP(MusicUp)
+      .TF_OP(MusicDown)
+      .TF_OP(SensitivityUp)
+      .TF_OP(SensitivityDown)
+      .TF_OP(ToggleInvertLook)
+      .TF_OP(ToggleFullscreen)
+      .TF_OP(ChooseKey)
+      .TF_OP(DefaultKeys);
 }
 
 }  // namespace tf

@@ -10,11 +10,7 @@ void Gameinfo::Setscoreint() { lbm->SubmitScore(kMatchScoreBoard, Bestresult); }
 void Gameinfo::Getscoreint() { lbm->GetLeaderboardData(kMatchScoreBoard); }
 
 void describeGameinfo(Registry& types) {
-  types.type<Gameinfo>("Gameinfo")
-      .TF_FIELD(lbm)
-      .TF_FIELD(Bestresult)
-      .op("Setscoreint", &Gameinfo::Setscoreint)
-      .op("Getscoreint", &Gameinfo::Getscoreint);
+  types.type<Gameinfo>("Gameinfo").TF_FIELD(lbm).TF_FIELD(Bestresult).TF_OP(Setscoreint).TF_OP(Getscoreint);
 }
 
 }  // namespace tf

@@ -73,10 +73,7 @@ void LeaderBoardMan::SubmitScore(const std::string& leaderboardname, int Score) 
 }
 
 void describeLeaderBoardMan(Registry& types) {
-  types.type<LeaderBoardMan>("LeaderBoardMan")
-      .TF_FIELD(amount)
-      .TF_FIELD(entryObjects)
-      .op("GetLeaderboardData", &LeaderBoardMan::GetLeaderboardData);
+  types.type<LeaderBoardMan>("LeaderBoardMan").TF_FIELD(amount).TF_FIELD(entryObjects).TF_OP(GetLeaderboardData);
 }
 
 }  // namespace tf

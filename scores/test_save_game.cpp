@@ -69,8 +69,8 @@ void describeTestSaveGame(Registry& types) {
       .TF_FIELD(color)
       .TF_FIELD(saveBool)
       .TF_FIELD(leadBoard)
-      .op("SaveCube", &TestSaveGame::SaveCube)
-      .op("Reset", &TestSaveGame::Reset);
+      .TF_OP(SaveCube)
+      .TF_OP(Reset);
 }
 
 }  // namespace tf

@@ -152,8 +152,8 @@ void describeAnimation(Registry& types) {
       .TF_FIELD(clip)
       .TF_FIELD(clips)
       .TF_FIELD(playAutomatically)
-      .op("play", &Animation::play)
-      .op("setSpeedOfEveryState", &Animation::setSpeedOfEveryState)
+      .TF_OP(play)
+      .TF_OP(setSpeedOfEveryState)
       .watch("playing", [](const Animation& a) {
         std::vector<std::string> names;  // the clips playing now
         for (const AnimationClipRef& c : a.clips)

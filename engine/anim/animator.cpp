@@ -224,8 +224,8 @@ void describeAnimator(Registry& types) {
   types.type<Animator>("Animator")
       .TF_FIELD(layers)
       .TF_FIELD(unscaledTime)
-      .op("setTrigger", &Animator::setTrigger)
-      .op("restartState", &Animator::restartState)
+      .TF_OP(setTrigger)
+      .TF_OP(restartState)
       .watch("state", [](const Animator& a) { return a.layers.empty() ? std::string() : a.currentState(0); });
 }
 

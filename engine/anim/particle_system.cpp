@@ -94,8 +94,8 @@ void describeParticleSystem(Registry& types) {
       .TF_FIELD(lifetime)
       .TF_FIELD(startSpeed)
       .TF_FIELD(maxParticles)
-      .op("play", &ParticleSystem::play)
-      .op("stop", &ParticleSystem::stop)
+      .TF_OP(play)
+      .TF_OP(stop)
       .watch("emitting", [](const ParticleSystem& p) { return p.isEmitting(); })
       .watch("liveCount", [](const ParticleSystem& p) { return p.liveCount(); });
 }

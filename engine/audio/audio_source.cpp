@@ -95,10 +95,10 @@ void describeAudioSource(Registry& types) {
       .TF_FIELD(volume)
       .TF_FIELD(loop)
       .TF_FIELD(playOnAwake)
-      .op("play", &AudioSource::play)
-      .op("stop", &AudioSource::stop)
-      .op("pause", &AudioSource::pause)
-      .op("unpause", &AudioSource::unpause)
+      .TF_OP(play)
+      .TF_OP(stop)
+      .TF_OP(pause)
+      .TF_OP(unpause)
       .watch("isPlaying", [](const AudioSource& s) { return s.isPlaying(); })
       .watch("isPaused", [](const AudioSource& s) { return s.isPaused(); });
 }

@@ -4,10 +4,11 @@
 // event hooks, scene events and the scenario runner may invoke by name.
 //
 //   types.type<KillTimer>("KillTimer").TF_FIELD(killDelay);
-//   types.type<SpawnEvent>("SpawnEvent").op("S1", &SpawnEvent::S1);
+//   types.type<SpawnEvent>("SpawnEvent").TF_OP(S1);
 //
 // Each component family registers itself in its own source file (describeTimedRemoval(Registry&)
-// beside KillTimer), so a field is named once, by its member, next to the class that has it.
+// beside KillTimer), so a field or an operation is named once, by its member, next to the class
+// that has it.
 // Field kinds follow from the member's C++ type through FieldCodec<T>; a module that brings a new
 // kind of field value specialises FieldCodec for it.
 #include <deque>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <variant>
 #include <vector>
@@ -101,6 +103,9 @@ Registry& registry();
   field(                 \
       #member, [](auto& component) -> auto& { return component.member; })
 
+// An operation named after its member function: types.type<SpawnEvent>("SpawnEvent").TF_OP(S1).
+#define TF_OP(member) op(#member, [](auto type) { return &decltype(type)::type::member; })
+
 template <class T>
 class TypeBuilder {
  public:
@@ -149,6 +154,12 @@ class TypeBuilder {
     f.read = [](Component*, const Json&, const Resolver&, std::string& err) { return err = "is read-only", false; };
     f.write = [get](const Component& c) { return FieldCodec<V>::write(get(static_cast<const T&>(c))); };
     return *this;
+  }
+
+  // An operation whose member function `memberOf` names, given the component's type (see TF_OP).
+  template <class MemberOf>
+  requires std::is_invocable_v<MemberOf, std::type_identity<T>> TypeBuilder& op(const char* name, MemberOf memberOf) {
+    return op(name, memberOf(std::type_identity<T>{}));
   }
 
   TypeBuilder& op(const char* name, void (T::*fn)()) {

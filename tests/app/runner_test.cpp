@@ -38,8 +38,8 @@ RunResult run(std::vector<std::string> args) {
       .type<RunnerProbe>("RunnerProbe")
       .field("step", &RunnerProbe::step)
       .field("total", &RunnerProbe::total)
-      .op("Bump", &RunnerProbe::Bump)
-      .op("Hide", &RunnerProbe::Hide);
+      .TF_OP(Bump)
+      .TF_OP(Hide);
   std::ostringstream out, err;
   const int code = runScenario(args, out, err);
   return {code, out.str(), err.str()};

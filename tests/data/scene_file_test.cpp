@@ -39,8 +39,8 @@ void registerProbe() {
       .field("camera", &Probe::camera)
       .field("spawn", &Probe::spawn)
       .field("list", &Probe::list)
-      .op("Poke", &Probe::Poke)
-      .op("Add", &Probe::Add);
+      .TF_OP(Poke)
+      .TF_OP(Add);
 }
 
 class SceneData : public ::testing::Test {

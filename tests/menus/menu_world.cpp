@@ -15,7 +15,7 @@ void ClickLog::Click(std::string note) {
 
 MenuWorld::MenuWorld(std::string dataDir) : world(testing::makeWorld(1, std::move(dataDir))) {
   registerAllTypes();
-  registry().type<ClickLog>("ClickLog").op("Click", &ClickLog::Click);
+  registry().type<ClickLog>("ClickLog").TF_OP(Click);
 
   Backends backends;
   backends.online = std::make_unique<ScriptedOnlineBackend>(OnlineScript{});
