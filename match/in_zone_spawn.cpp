@@ -180,7 +180,8 @@ void describeInZoneSpawn(Registry& types) {
       .TF_FIELD(save)
       .TF_FIELD(las)
       .TF_FIELD(pause)
-      .TF_FIELD(Pause);
+      .TF_FIELD(Pause)
+      .implements<MatchScore>();
 }
 
 }  // namespace tf

@@ -26,6 +26,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/core/object_desc.h"
+#include "scores/match_score.h"
 
 namespace tf {
 
@@ -38,7 +39,7 @@ class TestSaveGame;
 class Text;
 class World;
 
-class InZoneSpawn : public Component {
+class InZoneSpawn : public MatchScore {
  public:
   std::vector<TemplateRef> Objects;       // entry 9 is cloned by Spawnin (scene data)
   Ref<GameObject> Player;                 // origin and parent of Spawnin's clone (scene data)
@@ -78,6 +79,7 @@ class InZoneSpawn : public Component {
   void CooldownParts(float waitTime);  // then stops every particle system of Part
   void Timeset(float waitTime);        // then freezes game time (time scale 0)
 
+  float shownPoints() const override { return CurrentPoints; }
   void beforeFirstFrame() override;
   void everyFrame() override;
 

@@ -2,7 +2,6 @@
 
 #include "engine/core/type_registry.h"
 #include "engine/ui/text.h"
-#include "match/in_zone_spawn.h"
 #include "scores/check_score.h"
 #include "scores/gameinfo.h"
 #include "scores/leader_board_man.h"

@@ -4,7 +4,6 @@
 
 #include "engine/core/type_registry.h"
 #include "engine/ui/text.h"
-#include "match/in_zone_spawn.h"
 #include "scores/gameinfo.h"
 #include "scores/save_system.h"
 
@@ -26,7 +25,7 @@ void TestSaveGame::beforeFirstFrame() {
   stringSave = store.GetString(u"string");
 }
 
-void TestSaveGame::everyFrame() { cubeIntCountTosave = static_cast<int>(std::floor(scorefrom->CurrentPoints)); }
+void TestSaveGame::everyFrame() { cubeIntCountTosave = static_cast<int>(std::floor(scorefrom->shownPoints())); }
 
 void TestSaveGame::SaveCube() {
   if (cubeIntCountTosave <= cubeIntCount) return;

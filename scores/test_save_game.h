@@ -13,11 +13,11 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "scores/match_score.h"
 
 namespace tf {
 
 class Gameinfo;
-class InZoneSpawn;
 class Registry;
 class Text;
 
@@ -26,7 +26,7 @@ class TestSaveGame : public Component {
   Ref<Text> countIntText;      // shows the best result (scene data)
   int cubeIntCount = 0;        // the best result as last read from the store
   int cubeIntCountTosave = 0;  // the current match result
-  Ref<InZoneSpawn> scorefrom;  // the match controller (scene data)
+  Ref<MatchScore> scorefrom;   // the match controller (scene data)
   float floatCount = 0;        // profile value "float"
   Vec2 vect2 = Vec2(0.0f);     // profile value "vect2"
   Vec3 vect3 = Vec3(0.0f);     // profile value "vect3"

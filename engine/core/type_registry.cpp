@@ -74,6 +74,10 @@ TypeInfo& Registry::add(std::string name, std::type_index type) {
   return info;
 }
 
+void Registry::addInterface(std::type_index base, TypeInfo& implementer) {
+  byType_.try_emplace(base, &implementer);  // the first implementer keeps it
+}
+
 const TypeInfo* Registry::find(std::string_view name) const {
   auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : it->second;

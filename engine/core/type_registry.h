@@ -83,11 +83,14 @@ class Registry {
   TypeBuilder<T> type(std::string name);
 
   const TypeInfo* find(std::string_view name) const;
-  const TypeInfo* find(std::type_index type) const;
+  const TypeInfo* find(std::type_index type) const;  // also by an interface a type implements
   std::vector<std::string> names() const;
 
  private:
+  template <class T>
+  friend class TypeBuilder;
   TypeInfo& add(std::string name, std::type_index type);
+  void addInterface(std::type_index base, TypeInfo& implementer);
   std::deque<TypeInfo> types_;
   std::deque<TypeInfo> discarded_;  // second registrations of a type
   std::map<std::string, TypeInfo*, std::less<>> byName_;
@@ -109,7 +112,7 @@ Registry& registry();
 template <class T>
 class TypeBuilder {
  public:
-  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+  TypeBuilder(Registry& types, TypeInfo& info) : types_(types), info_(info) {}
 
   template <class M, class Owner>
   TypeBuilder& field(const char* name, M Owner::*member) {
@@ -156,6 +159,17 @@ class TypeBuilder {
     return *this;
   }
 
+  // Makes this type the one that a reference to `Interface`, a component interface the type
+  // implements, names when scene data gives only an object path, so a module can refer to a
+  // component of a module above it without including it:
+  //   types.type<InZoneSpawn>("InZoneSpawn").implements<MatchScore>();  // Ref<MatchScore> fields
+  template <class Interface>
+  TypeBuilder& implements() {
+    static_assert(std::is_base_of_v<Component, Interface> && std::is_base_of_v<Interface, T>);
+    types_.addInterface(std::type_index(typeid(Interface)), info_);
+    return *this;
+  }
+
   // An operation whose member function `memberOf` names, given the component's type (see TF_OP).
   template <class MemberOf>
   requires std::is_invocable_v<MemberOf, std::type_identity<T>> TypeBuilder& op(const char* name, MemberOf memberOf) {
@@ -194,6 +208,7 @@ class TypeBuilder {
         for (auto& item : value) nameReferences(item, field);
     }
   }
+  Registry& types_;
   TypeInfo& info_;
 };
 
@@ -201,7 +216,7 @@ template <class T>
 TypeBuilder<T> Registry::type(std::string name) {
   TypeInfo& info = add(std::move(name), std::type_index(typeid(T)));
   info.make = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
-  return TypeBuilder<T>(info);
+  return TypeBuilder<T>(*this, info);
 }
 
 // ---- Field codecs for the kinds every module uses ----

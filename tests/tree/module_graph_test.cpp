@@ -1,9 +1,8 @@
 // The folders' include graph, read from the source tree: the engine never reaches into the game
 // or the executable, each engine library includes only what its CMakeLists.txt says it depends on,
-// and no folder reaches itself again through others (but for the one known pair inside the game).
+// and no folder reaches itself again through others.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,10 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::set<std::string> kGameFolders = {"combat", "match", "menus", "scenery", "scores"};
-
-// The match controller hands the finished match to the best-score keeper, and the keeper reads the
-// controller's score: both live in the one game library.
-const std::set<std::string> kKnownCycle = {"match", "scores"};
 
 struct Include {
   std::string file;    // "engine/core/world.cpp"
@@ -135,8 +130,6 @@ TEST(ModuleGraph, EachEngineLibraryIncludesOnlyWhatItDependsOn) {
 
 TEST(ModuleGraph, NoFolderReachesItselfThroughOthers) {
   for (const auto& [folder, way] : cycles(folderGraph(readIncludes()))) {
-    if (kKnownCycle.count(folder) && std::all_of(way.begin(), way.end(), [](auto& f) { return kKnownCycle.count(f); }))
-      continue;
     std::string text;
     for (const std::string& f : way) text += f + " -> ";
     ADD_FAILURE() << "a cycle: " << text << folder;
