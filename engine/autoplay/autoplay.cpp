@@ -49,11 +49,37 @@ class AutoplayHeadset : public HeadsetBackend {
 
 }  // namespace
 
+// The first object named `name` in `t`'s subtree, shown or not.
+GameObject* findAnyIn(Transform& t, const std::string& name) {
+  if (t.object().name == name) return &t.object();
+  for (Transform* child : t.children())
+    if (GameObject* hit = findAnyIn(*child, name)) return hit;
+  return nullptr;
+}
+
 Autoplay::Autoplay(World& world, AutoplaySettings settings) : world_(world), settings_(std::move(settings)) {
   seen_.reserve(512);
+  targets_.reserve(512);
   pose_.head = {true, settings_.head, Quat{1, 0, 0, 0}};
   pose_.leftHand = {true, settings_.leftHand, Quat{1, 0, 0, 0}};
   pose_.rightHand = {true, settings_.rightHand, Quat{1, 0, 0, 0}};
+  for (Component* c : world_.components())
+    if (c->isActiveAndEnabled()) noteLive(*c, true);
+  world_.watchLive(this, [this](Component& c, bool live) { noteLive(c, live); });
+}
+
+Autoplay::~Autoplay() { world_.unwatchLive(this); }
+
+void Autoplay::noteLive(Component& c, bool live) {
+  if (c.object().tag != settings_.targetTag) return;
+  auto* r = dynamic_cast<Renderer*>(&c);
+  if (!r) return;
+  auto at = std::lower_bound(targets_.begin(), targets_.end(), r, [](const Renderer* a, const Renderer* b) {
+    return a->creationOrder() < b->creationOrder();
+  });
+  const bool listed = at != targets_.end() && *at == r;
+  if (live && !listed) targets_.insert(at, r);
+  if (!live && listed) targets_.erase(at);
 }
 
 std::unique_ptr<InputBackend> Autoplay::makeInputBackend() {
@@ -84,11 +110,25 @@ Quat Autoplay::turnTowards(Quat from, Quat to, float dt) const {
   return glm::normalize(glm::slerp(from, to, step / angle));
 }
 
+// A scene has one button of each name: found once, then asked each frame whether it is on show
+// (as World::find would answer, without walking the scene).
+GameObject* Autoplay::button(const std::string& name) {
+  auto it = std::find_if(buttons_.begin(), buttons_.end(), [&](const auto& b) { return b.first == name; });
+  GameObject* found = it != buttons_.end() ? it->second.get() : nullptr;
+  for (size_t i = 0; !found && i < world_.roots().size(); ++i) found = findAnyIn(world_.roots()[i]->transform(), name);
+  if (!found) return nullptr;
+  if (it == buttons_.end())
+    buttons_.emplace_back(name, found);
+  else
+    it->second = found;
+  return found->activeInHierarchy() ? found : nullptr;
+}
+
 GameObject* Autoplay::buttonToClick() {
   if (quitClicked_) return nullptr;  // the application is on its way out
   if (world_.activeScene() == 0)
-    return world_.find(matchesStarted_ < settings_.matches ? settings_.startButton : settings_.quitButton);
-  return world_.find(settings_.menuButton);
+    return button(matchesStarted_ < settings_.matches ? settings_.startButton : settings_.quitButton);
+  return button(settings_.menuButton);
 }
 
 void Autoplay::clickButton(GameObject& button, float dt) {
@@ -117,9 +157,7 @@ void Autoplay::clickButton(GameObject& button, float dt) {
 }
 
 void Autoplay::watchTargets(float dt) {
-  for (Component* c : world_.components()) {
-    auto* r = dynamic_cast<Renderer*>(c);
-    if (!r || !r->isActiveAndEnabled() || r->object().tag != settings_.targetTag) continue;
+  for (Renderer* r : targets_) {
     const Vec3 p = r->transform().position();
     const Handle h = r->object().handle();
     auto it = std::find_if(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.object == h; });
@@ -180,6 +218,7 @@ void Autoplay::think() {
   if (world_.activeScene() != lastScene_) {  // a new scene: forget what was seen and held
     lastScene_ = world_.activeScene();
     seen_.clear();
+    buttons_.clear();
     rig_ = nullptr;
     input_.indexTrigger[0] = input_.indexTrigger[1] = 0;
     pressFor_ = aimedFor_ = 0;

@@ -22,6 +22,7 @@
 
 namespace tf {
 
+class Renderer;
 class TrackedRig;
 
 struct AutoplaySettings {
@@ -42,6 +43,9 @@ struct AutoplaySettings {
 class Autoplay {
  public:
   Autoplay(World& world, AutoplaySettings settings);
+  ~Autoplay();
+  Autoplay(const Autoplay&) = delete;
+  Autoplay& operator=(const Autoplay&) = delete;
 
   // The two backends to hand to the input system and the headset. The input backend thinks
   // once per frame (the input system reads it first in step 1); the headset reports the result.
@@ -64,7 +68,9 @@ class Autoplay {
   };
 
   void think();
+  void noteLive(Component& component, bool live);
   TrackedRig* rig();
+  GameObject* button(const std::string& name);
   GameObject* buttonToClick();
   void clickButton(GameObject& button, float dt);
   void fight(float dt);
@@ -78,6 +84,8 @@ class Autoplay {
   HeadsetFrame pose_;
   Ref<TrackedRig> rig_;
   Quat head_{1, 0, 0, 0}, hands_[2] = {{1, 0, 0, 0}, {1, 0, 0, 0}};  // world rotations
+  std::vector<Renderer*> targets_;  // shown renderers of objects tagged targetTag, in creation order
+  std::vector<std::pair<std::string, Ref<GameObject>>> buttons_;  // of this scene, found by name
   std::vector<Seen> seen_;
   int frame_ = 0;
   float aimedFor_ = 0;       // s the pointer has rested on the button

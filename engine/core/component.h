@@ -37,6 +37,8 @@ class Component : public SceneThing {
   void setEnabled(bool on);
   bool isActiveAndEnabled() const;
   bool removed() const { return removed_; }
+  // The order the world made components in: every-frame handlers run in it.
+  uint64_t creationOrder() const { return creationOrder_; }
 
   const TypeInfo* type() const { return type_; }
   std::string_view typeName() const;

@@ -164,6 +164,12 @@ void World::cameraLive(Camera& camera, bool live) {
   if (!live && listed) cameras_.erase(at);
 }
 
+void World::watchLive(const void* owner, LiveWatcher watcher) { liveWatchers_.emplace_back(owner, std::move(watcher)); }
+
+void World::unwatchLive(const void* owner) {
+  std::erase_if(liveWatchers_, [owner](const auto& w) { return w.first == owner; });
+}
+
 void World::removeNow(GameObject& object) {
   if (object.removed_) return;
   if (events_.on()) events_.emit(time_.frame, "removed", {{"object", object.path()}});
@@ -226,6 +232,14 @@ void World::tell(Component& c) {
   const bool live = c.isActiveAndEnabled();
   if (live == c.live_) return;
   c.live_ = live;
+  for (auto& [owner, watcher] : liveWatchers_) watcher(c, live);
+  if (live && !c.started_) {
+    // Back on the list of starts it left while hidden, in creation order like the rest.
+    auto at =
+        std::lower_bound(pendingStarts_.begin(), pendingStarts_.end(), &c,
+                         [](const Component* a, const Component* b) { return a->creationOrder_ < b->creationOrder_; });
+    if (at == pendingStarts_.end() || *at != &c) pendingStarts_.insert(at, &c);
+  }
   if (live) {
     if (!c.created_) {
       c.created_ = true;
@@ -486,7 +500,9 @@ void World::runStarts() {
     c->started_ = true;
     guarded(*c, "before the first frame", [c] { c->beforeFirstFrame(); });
   }
-  std::erase_if(pendingStarts_, [](Component* c) { return c->removed_ || c->started_; });
+  // A hidden one leaves too: it comes back when it is shown (tell), so that what stays hidden
+  // costs nothing here.
+  std::erase_if(pendingStarts_, [](Component* c) { return c->removed_ || c->started_ || !c->live_; });
 }
 
 void World::runEveryFrame(bool after) {

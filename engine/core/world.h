@@ -164,6 +164,15 @@ class World {
   // Keeps the list behind mainCamera(): a camera tells the world when it goes live and when not.
   void cameraLive(Camera& camera, bool live);
 
+  // Calls `watcher(component, live)` whenever a component starts (true) or stops (false) being
+  // active and enabled: made, shown, hidden, removed. What follows a few kinds of component (the
+  // autoplay player's targets) keeps its own list from these calls instead of walking every
+  // component each frame. `owner` names the watcher for unwatchLive; the calls cost nothing in
+  // frames where nothing is made, shown, hidden or removed.
+  using LiveWatcher = std::function<void(Component&, bool live)>;
+  void watchLive(const void* owner, LiveWatcher watcher);
+  void unwatchLive(const void* owner);
+
  private:
   friend class GameObject;
   friend class Transform;
@@ -219,6 +228,7 @@ class World {
   std::vector<Component*> afterEveryFrameList_;
   bool handlerListsToCompact_ = false;
   std::vector<Camera*> cameras_;  // the live ones, in creation order
+  std::vector<std::pair<const void*, LiveWatcher>> liveWatchers_;
   uint64_t nextCreationOrder_ = 0;
   std::vector<Component*> pendingStarts_;
   std::vector<Handle> pendingRemovals_;
