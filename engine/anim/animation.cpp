@@ -1,5 +1,6 @@
 #include "engine/anim/animation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/animation_system.h"
@@ -48,6 +49,14 @@ bool Animation::isPlaying(std::string_view name) const {
   return s && s->playing_;
 }
 
+bool Animation::playsAnything() const {
+  return std::any_of(states_.begin(), states_.end(), [](const AnimationState& s) { return s.playing_; });
+}
+
+void Animation::wake() {
+  if (AnimationSystem* system = world().system<AnimationSystem>()) system->wake(*this);
+}
+
 void Animation::setSpeedOfEveryState(float speed) {
   buildStates();
   for (AnimationState& s : states_) s.speed = speed;
@@ -79,6 +88,7 @@ void Animation::play(const std::string& name) {
   target.fadeRate_ = 0;
   if (starting) {
     target.time = 0;
+    wake();
     tell("animation-play", target, -1);
   }
 }
@@ -94,6 +104,7 @@ void Animation::crossFade(const std::string& name, float fadeLength) {
     target.playing_ = true;
     target.time = 0;
     target.weight_ = 0;
+    wake();
   }
   // Every weight reaches its target at the same moment, fadeLength from now.
   for (AnimationState& s : states_) {

@@ -14,6 +14,7 @@
 // Asking for the state of, playing or cross-fading a clip the player does not have is a scene
 // error (isPlaying answers false). Starts and cross-fades reach the run's events
 // ("animation-play", "animation-crossfade") with the object and the clip.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,7 @@ class Animation : public Component {
   void play(const std::string& name);
   void crossFade(const std::string& name, float fadeLength = 0.3f);  // s
   bool isPlaying(std::string_view name) const;
+  bool playsAnything() const;                    // some clip is playing
   AnimationState& state(std::string_view name);  // time and speed of a state, by clip name
   const AnimationState* findState(std::string_view name) const;
   void setSpeedOfEveryState(float speed);
@@ -72,8 +74,12 @@ class Animation : public Component {
   void stopState(AnimationState& s) const;
   void tell(const char* event, const AnimationState& s, float fadeLength) const;
 
+  void wake();  // a clip started: the animation system walks this player again
+
+  friend class AnimationSystem;
   mutable std::vector<AnimationState> states_;  // made from the clips at first use
   mutable bool built_ = false;
+  uint64_t attachedAt_ = 0;  // the animation system's order of it while attached, else 0
 };
 
 // Registers Animation for scene data: names, configured fields, operations.

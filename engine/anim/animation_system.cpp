@@ -19,17 +19,57 @@ void signOn(std::vector<T*>& list, T* item) {
 template <class T>
 void signOff(std::vector<T*>& list, T* item) {
   auto it = std::find(list.begin(), list.end(), item);
-  if (it != list.end()) list.erase(it);  // keeps the order, so a seed replays particles exactly
+  if (it != list.end()) list.erase(it);
 }
 
 }  // namespace
 
-void AnimationSystem::attach(Animation& player) { signOn(players_, &player); }
-void AnimationSystem::detach(Animation& player) { signOff(players_, &player); }
+template <class T>
+void AnimationSystem::addInOrder(std::vector<T*>& list, T& item) {
+  auto at = std::lower_bound(list.begin(), list.end(), &item,
+                             [](const T* a, const T* b) { return a->attachedAt_ < b->attachedAt_; });
+  if (at == list.end() || *at != &item) list.insert(at, &item);
+}
+
+template <class T>
+void AnimationSystem::takeOut(std::vector<T*>& list, T& item) {
+  auto at = std::lower_bound(list.begin(), list.end(), &item,
+                             [](const T* a, const T* b) { return a->attachedAt_ < b->attachedAt_; });
+  if (at != list.end() && *at == &item) list.erase(at);
+}
+
+void AnimationSystem::attach(Animation& player) {
+  if (player.attachedAt_) return;
+  player.attachedAt_ = ++attachments_;
+  if (player.playsAnything()) addInOrder(players_, player);
+}
+
+void AnimationSystem::detach(Animation& player) {
+  takeOut(players_, player);
+  player.attachedAt_ = 0;
+}
+
+void AnimationSystem::wake(Animation& player) {
+  if (player.attachedAt_) addInOrder(players_, player);
+}
+
 void AnimationSystem::attach(Animator& controller) { signOn(controllers_, &controller); }
 void AnimationSystem::detach(Animator& controller) { signOff(controllers_, &controller); }
-void AnimationSystem::attach(ParticleSystem& particles) { signOn(particles_, &particles); }
-void AnimationSystem::detach(ParticleSystem& particles) { signOff(particles_, &particles); }
+
+void AnimationSystem::attach(ParticleSystem& particles) {
+  if (particles.attachedAt_) return;
+  particles.attachedAt_ = ++attachments_;
+  if (particles.busy()) addInOrder(particles_, particles);
+}
+
+void AnimationSystem::detach(ParticleSystem& particles) {
+  takeOut(particles_, particles);
+  particles.attachedAt_ = 0;
+}
+
+void AnimationSystem::wake(ParticleSystem& particles) {
+  if (particles.attachedAt_) addInOrder(particles_, particles);
+}
 
 AnimationSystem::AnimationSystem(uint64_t particleSeed) : random_(particleSeed) {
   players_.reserve(512);
@@ -39,17 +79,25 @@ AnimationSystem::AnimationSystem(uint64_t particleSeed) : random_(particleSeed) 
 
 void AnimationSystem::animate(World& world) {
   const float dt = world.time().delta;
+  bool idlePlayers = false;
   for (Animation* player : players_) {
     PoseMix mix;
     player->advance(dt, mix);
     mix.apply(player->object(), writeColor_);
+    idlePlayers = idlePlayers || !player->playsAnything();
   }
+  if (idlePlayers) std::erase_if(players_, [](const Animation* p) { return !p->playsAnything(); });
   for (Animator* controller : controllers_) {
     layerMixes_.assign(controller->layers.size(), PoseMix{});
     controller->advance(controller->unscaledTime ? world.time().realDelta : dt, layerMixes_);
     for (const PoseMix& mix : layerMixes_) mix.apply(controller->object(), writeColor_);
   }
-  for (ParticleSystem* particles : particles_) particles->simulate(dt, random_);
+  bool idleParticles = false;
+  for (ParticleSystem* particles : particles_) {
+    particles->simulate(dt, random_);
+    idleParticles = idleParticles || !particles->busy();
+  }
+  if (idleParticles) std::erase_if(particles_, [](const ParticleSystem* p) { return !p->busy(); });
 }
 
 AnimationSystem& useAnimation(World& world) {

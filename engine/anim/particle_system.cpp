@@ -36,6 +36,7 @@ void ParticleSystem::start() {
   emitting_ = true;
   burstDue_ = burst;
   emissionDebt_ = 0;
+  if (AnimationSystem* system = world().system<AnimationSystem>()) system->wake(*this);
 }
 
 void ParticleSystem::play() {

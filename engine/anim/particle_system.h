@@ -9,6 +9,7 @@
 // animation system's own generator, which the world's seed starts, so a seed replays them and
 // they never shift the game's own random draws. Starts and stops reach the run's events
 // ("particles-start", "particles-stop") with the object.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -37,6 +38,7 @@ class ParticleSystem : public Component {
   void play();
   void stop();
   bool isEmitting() const { return emitting_; }
+  bool busy() const { return emitting_ || live_ > 0; }  // it has work in a frame
   int liveCount() const { return live_; }
   const Particle* particles() const { return pool_.data(); }  // the first liveCount() are alive
 
@@ -52,7 +54,9 @@ class ParticleSystem : public Component {
   void emit(int count, Random& random);
   void tell(const char* event) const;
 
+  friend class AnimationSystem;
   std::vector<Particle> pool_;
+  uint64_t attachedAt_ = 0;  // the animation system's order of it while attached, else 0
   int live_ = 0;
   bool emitting_ = false;
   int burstDue_ = 0;
