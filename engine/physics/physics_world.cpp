@@ -203,15 +203,22 @@ struct PhysicsWorld::Impl {
 
   // ---- Following the objects ----
 
-  void sync(ColliderSlot& s) {
-    const Collider& c = *s.collider;
+  struct Placement {
+    btTransform pose;
+    btVector3 scaling;
+  };
+  static Placement placementOf(const Collider& c) {
     const Transform& t = c.transform();
-    if (t.worldChangeStamp() <= s.syncedAt) return;  // not moved since: nothing to do
-    s.syncedAt = Transform::now();
     const Vec3 scale = t.lossyScale();
     const Quat rotation = t.rotation();
-    const btVector3 scaling = shapeScaling(c.shape, scale);
-    const btTransform pose(toBt(rotation), toBt(t.position() + rotation * (c.center * scale)));
+    return {btTransform(toBt(rotation), toBt(t.position() + rotation * (c.center * scale))),
+            shapeScaling(c.shape, scale)};
+  }
+  void sync(ColliderSlot& s) {
+    const Collider& c = *s.collider;
+    if (c.transform().worldChangeStamp() <= s.syncedAt) return;  // not moved since: nothing to do
+    s.syncedAt = Transform::now();
+    const auto [pose, scaling] = placementOf(c);
     btBroadphaseProxy* proxy = s.object.getBroadphaseHandle();
     const int group = layerBit(c.object().layer());
     if (scaling == s.shape->getLocalScaling() && pose == s.object.getWorldTransform() &&
@@ -365,6 +372,10 @@ void PhysicsWorld::Impl::sweep(const ColliderSlot& mine, const btTransform& from
   for (int slot : nearby) {
     ColliderSlot& s = colliders[static_cast<size_t>(slot)];
     if (&s == &mine || !filter.accepts(s.collider)) continue;
+    // The broadphase may file a collider under a larger box than its own (Bullet keeps the old
+    // box when the new one fits inside it): the collider's own box decides.
+    const btBroadphaseProxy* proxy = s.object.getBroadphaseHandle();
+    if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
     // Another body's collider: met in the motion relative to its own path.
     const bool moving = s.body >= 0 && bodies[static_cast<size_t>(s.body)].body;
     const Vec3 otherFrom =
@@ -673,6 +684,11 @@ void PhysicsWorld::add(Collider& c) {
   c.slot_ = slot;
   s.syncedAt = 0;
   s.body = -1;
+  // It goes into the broadphase where it is, not where the slot's previous collider was: Bullet
+  // files an object under the box it is added with, and keeps that box while later ones fit in it.
+  const auto [pose, scaling] = Impl::placementOf(c);
+  s.shape->setLocalScaling(scaling);
+  s.object.setWorldTransform(pose);
   impl_->world.addCollisionObject(&s.object, layerBit(c.object().layer()), btBroadphaseProxy::AllFilter);
   impl_->sync(s);
   impl_->link(c.object());
