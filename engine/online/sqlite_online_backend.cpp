@@ -99,6 +99,11 @@ class SqliteOnlineBackend::Database {
     // Readers and the writer do not block each other; a second game on the folder reads and
     // posts alongside this one.
     Statement(raw, "PRAGMA journal_mode = WAL").run();
+    // In WAL mode a commit reaches the disk at the next checkpoint rather than with a flush of its
+    // own: the database stays whole whatever happens, a crash of the game loses nothing, a power
+    // cut at most the latest posts (the profile, flushed on every save, keeps the best score),
+    // and no frame of a headless run waits on the disk.
+    Statement(raw, "PRAGMA synchronous = NORMAL").run();
 
     Statement(raw,
               "CREATE TABLE IF NOT EXISTS users ("
