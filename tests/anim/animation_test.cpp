@@ -84,6 +84,22 @@ TEST(Animation, ClipTimeAdvancesByFrameTimeTimesSpeed) {
   EXPECT_NEAR(p.anim.object().transform().localPosition.x, 1.25f, 1e-3);  // the keys reach the object
 }
 
+// A player with nothing to play is left out of the animation step until something starts it.
+TEST(Animation, APlayerThatStoppedOrWasHiddenAnimatesAgain) {
+  Player p;
+  p.anim.play("SphereScale");
+  p.run(2);  // the once clip has ended: nothing plays
+  p.anim.crossFade("SphereLines", 0.5f);
+  p.run(0.25f);
+  EXPECT_NEAR(p.anim.state("SphereLines").time, 18 * kFrame, 1e-4);
+  p.anim.object().setActive(false);
+  p.run(0.25f);  // hidden: time stands still for it
+  EXPECT_NEAR(p.anim.state("SphereLines").time, 18 * kFrame, 1e-4);
+  p.anim.object().setActive(true);
+  p.run(0.25f);
+  EXPECT_NEAR(p.anim.state("SphereLines").time, 36 * kFrame, 1e-4);
+}
+
 TEST(Animation, OnceClipLeavesItsLastPose) {
   Player p;
   p.anim.play("SphereScale");

@@ -83,6 +83,18 @@ TEST(ParticleSystem, StartAndStopReachTheSystemsBeneathAndParticlesLiveOut) {
                                             R"(particles-stop {"object":"/Burst/Sparks"})"}));
 }
 
+TEST(ParticleSystem, ASystemWhoseParticlesLivedOutEmitsAgainOnPlay) {
+  AnimWorld w;
+  ParticleSystem& p = addSystem(w.world->createObject("Fx"), 0, 5, 0.5f);
+  testing::run(*w.world, 1);
+  p.stop();
+  testing::run(*w.world, 72);
+  EXPECT_EQ(p.liveCount(), 0);
+  p.play();
+  testing::run(*w.world, 1);
+  EXPECT_EQ(p.liveCount(), 5);
+}
+
 TEST(ParticleSystem, ParticlesMoveAtStartSpeedAndStandStillWithGameTime) {
   AnimWorld w;
   GameObject& o = w.world->createObject("Fx");

@@ -47,6 +47,34 @@ TEST(World, HandlersRunInCreationOrderAndFrameSteps) {
                                       "a:frame", "b:after", "a:after", "b:frame", "a:frame", "b:after", "a:after"}));
 }
 
+// A component hidden before its first frame starts once shown, before its first frame as any
+// other; a watcher of live components hears every change until it stops watching.
+TEST(World, HiddenComponentsStartWhenShownAndWatchersHearEveryLiveChange) {
+  World w = makeWorld();
+  std::vector<std::string> log, heard;
+  w.watchLive(&heard,
+              [&](Component& c, bool live) { heard.push_back(static_cast<Journal&>(c).id + (live ? "+" : "-")); });
+  GameObject& hidden = w.createObject("Hidden");
+  hidden.setActive(false);
+  addJournal(hidden, log, "h");
+  GameObject& shown = w.createObject("Shown");
+  addJournal(shown, log, "s");
+  w.step(kDt);
+  w.step(kDt);
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"s:create", "s:enabled", "s:start", "s:frame", "s:after", "s:frame", "s:after"}));
+  log.clear();
+  hidden.setActive(true);
+  w.step(kDt);
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"h:create", "h:enabled", "h:start", "h:frame", "s:frame", "h:after", "s:after"}));
+  shown.setActive(false);
+  w.removeNow(hidden);
+  w.unwatchLive(&heard);
+  shown.setActive(true);
+  EXPECT_EQ(heard, (std::vector<std::string>{"s+", "h+", "s-", "h-"}));
+}
+
 struct Spawner : Component {
   std::vector<std::string>* out = nullptr;
   bool spawned = false;
