@@ -18,6 +18,7 @@
 #include "engine/core/world.h"
 #include "engine/render_gl/desktop_aim.h"
 #include "engine/render_gl/desktop_backends.h"
+#include "engine/render_gl/window_manager.h"
 
 namespace tf {
 
@@ -110,10 +111,32 @@ GameWindow::~GameWindow() {
 }
 
 void GameWindow::setFullscreen(bool on) {
-  if (on != fullscreen()) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (on == fullscreen()) return;
+  if (windowManagerRuns(window_)) {
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    return;
+  }
+  // Nobody would act on SDL's fullscreen request: the window covers the screen itself, without
+  // its border, and goes back where it was.
+  bareFullscreen_ = on;
+  if (on) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_Rect screen{0, 0, windowed_.w, windowed_.h};
+    SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
+  } else {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  }
 }
 
-bool GameWindow::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+bool GameWindow::fullscreen() const {
+  return bareFullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
 
 std::unique_ptr<InputBackend> GameWindow::inputBackend() { return std::make_unique<DesktopInput>(controls_); }
 std::unique_ptr<HeadsetBackend> GameWindow::headsetBackend() { return std::make_unique<DesktopHeadset>(controls_); }
@@ -144,25 +167,29 @@ void GameWindow::run(World& world) {
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
   while (!world.quitRequested()) {
-    followTheWorld(world);
-    pumpEvents(world);
-    if (world.quitRequested()) break;
     const Clock::time_point now = Clock::now();
     const float elapsed = std::chrono::duration<float>(now - last).count();
     last = now;
-    controls_.advance(std::min(elapsed, kLongestFrame));
-    world.step(std::min(elapsed, kLongestFrame));
-
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(window_, &width, &height);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    renderer_->draw(world, std::max(width, 1), std::max(height, 1));
-    SDL_GL_SwapWindow(window_);
-
+    if (!frame(world, std::min(elapsed, kLongestFrame))) break;
     if (const int rate = world.time().targetFrameRate; rate > 0)
       std::this_thread::sleep_until(
           now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate)));
   }
+}
+
+bool GameWindow::frame(World& world, float seconds) {
+  followTheWorld(world);
+  pumpEvents(world);
+  if (world.quitRequested()) return false;
+  controls_.advance(seconds);
+  world.step(seconds);
+
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(window_, &width, &height);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  renderer_->draw(world, std::max(width, 1), std::max(height, 1));
+  SDL_GL_SwapWindow(window_);
+  return true;
 }
 
 }  // namespace tf

@@ -41,17 +41,21 @@ class GameWindow {
   GameWindow& operator=(const GameWindow&) = delete;
 
   DesktopControls& controls() { return controls_; }
-  // Fills the screen (at the desktop's own resolution), or goes back to the window it was.
+  // Fills the screen (at the desktop's own resolution), or goes back to the window it was; with
+  // or without a window manager (window_manager.h).
   void setFullscreen(bool on);
   bool fullscreen() const;
   std::unique_ptr<InputBackend> inputBackend();      // reads controls(); the window must outlive it
   std::unique_ptr<HeadsetBackend> headsetBackend();  // the same
 
-  // Frames at real time: the window's events, one world step (the real time since the last
-  // frame, at most kLongestFrame), the picture, then a wait for the display's refresh and for
-  // the world's target frame rate. Returns when the world asks to quit or the window is closed
-  // (which asks the world to quit).
+  // Frames at real time (the real time since the last frame, at most kLongestFrame), each
+  // followed by a wait for the world's target frame rate. Returns when the world asks to quit or
+  // the window is closed (which asks the world to quit).
   void run(World& world);
+  // One frame: the mouse captured or free as the world wants it, the window's events, one world
+  // step of `seconds`, the picture and a wait for the display's refresh. False, without a step,
+  // when the world asks to quit or the window is closed.
+  bool frame(World& world, float seconds);
 
   static constexpr float kLongestFrame = 0.1f;  // s: a stall (a dragged window) is not a leap in the game
 
@@ -65,6 +69,10 @@ class GameWindow {
   std::unique_ptr<GlRenderer> renderer_;
   DesktopControls controls_;
   std::vector<_SDL_GameController*> gamepads_;
+  bool bareFullscreen_ = false;  // covering the screen by itself, where no window manager runs
+  struct {
+    int x = 0, y = 0, w = 0, h = 0;
+  } windowed_;  // the window's place before that
 };
 
 }  // namespace tf

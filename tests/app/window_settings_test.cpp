@@ -1,6 +1,6 @@
-// The player's settings in a real window, on an Xvfb display of the test's own: F11 switches
-// fullscreen and keeps it in the settings file, and a change of the settings reaches the controls
-// and the sound.
+// The player's settings in a real window, on an Xvfb display of the test's own: F11 and Alt+Enter
+// switch the window as the X server sees it and keep it in the settings file for the next start,
+// and a change of the settings reaches the controls and the sound.
 #include "app/window_settings.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "engine/render_gl/game_window.h"
 #include "engine/settings/settings.h"
 #include "engine/settings/settings_file.h"
+#include "tests/testing/x_client.h"
 #include "tests/testing/xvfb.h"
 
 namespace tf {
@@ -42,10 +43,21 @@ SDL_Event keyDown(SDL_Keycode sym) {
   return e;
 }
 
-TEST(WindowSettings, F11IsKeptForTheNextStartAndChangesReachControlsAndSound) {
+// A few frames of the window, as it plays them: the events, the world, the picture.
+void frames(GameWindow& window, World& world) {
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(window.frame(world, 1.0f / 60));
+}
+
+TEST(WindowSettings, F11AndAltEnterReachTheWindowAndAreKeptForTheNextStart) {
   testing::Xvfb server;
   if (server.display().empty()) GTEST_SKIP() << "no Xvfb to open a window on";
   const testing::DisplayFor display(server);
+  testing::XClient x;
+  ASSERT_TRUE(x.ok());
+  // The window's size as the X server has it.
+  auto onScreen = [&x] { return x.windowSize(x.windowNamed("Tidefire")); };
+  const testing::XClient::Size windowed{1280, 720}, fullscreen = x.screenSize();
+  ASSERT_NE(fullscreen, windowed) << "the test's screen is larger than the window";
   const fs::path dir = fs::temp_directory_path() / ("tidefire-window-settings-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   {
@@ -58,15 +70,28 @@ TEST(WindowSettings, F11IsKeptForTheNextStartAndChangesReachControlsAndSound) {
     World world(WorldOptions{.dataDir = dir.string(), .logToStderr = false});
     VolumeLog sound;
     world.addSystem(std::make_unique<WindowSettings>(*window, sound));
-    world.step(1.0f / 60);
+    frames(*window, world);
     ASSERT_TRUE(sound.volumes) << "the settings are in force from the first frame";
     EXPECT_FALSE(window->fullscreen());
 
+    EXPECT_EQ(onScreen(), windowed);
+
     window->controls().handle(keyDown(SDLK_F11));
-    world.step(1.0f / 60);
+    frames(*window, world);
     EXPECT_TRUE(window->fullscreen());
+    EXPECT_EQ(onScreen(), fullscreen) << "F11 fills the screen";
     EXPECT_TRUE(Settings::of(world).current().fullscreen);
     EXPECT_TRUE(readSettingsFile(Settings::of(world).path()).settings.fullscreen) << "kept for the next start";
+
+    SDL_Event altEnter = keyDown(SDLK_RETURN);
+    altEnter.key.keysym.mod = KMOD_LALT;
+    window->controls().handle(altEnter);
+    frames(*window, world);
+    EXPECT_EQ(onScreen(), windowed) << "Alt+Enter goes back to the window";
+    EXPECT_FALSE(readSettingsFile(Settings::of(world).path()).settings.fullscreen);
+    window->controls().handle(altEnter);
+    frames(*window, world);
+    EXPECT_EQ(onScreen(), fullscreen) << "and fills the screen again";
 
     PlayerSettings next = Settings::of(world).current();
     next.musicVolume = 0.3f;
@@ -86,8 +111,9 @@ TEST(WindowSettings, F11IsKeptForTheNextStartAndChangesReachControlsAndSound) {
     World world(WorldOptions{.dataDir = dir.string(), .logToStderr = false});
     VolumeLog sound;
     world.addSystem(std::make_unique<WindowSettings>(window, sound));
-    world.step(1.0f / 60);
+    frames(window, world);
     EXPECT_TRUE(window.fullscreen());
+    EXPECT_EQ(onScreen(), fullscreen) << "the next start fills the screen";
     EXPECT_FLOAT_EQ(sound.volumes->music, 0.3f);
   }
   fs::remove_all(dir);
