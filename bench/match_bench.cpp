@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -17,6 +18,12 @@
 #include "engine/render_gl/offscreen_renderer.h"
 
 namespace {
+
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void BM_QuickMatch(benchmark::State& state) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tidefire-match-bench";
@@ -84,15 +91,18 @@ void BM_GameScenePicture(benchmark::State& state) {
   options.userName = "bench";
   bool measured = false;
   size_t components = 0;
+  double cpuSeconds = 0;
   options.onFrame = [&](tf::World& world, double) {
     if (measured || world.activeScene() != 1 || world.time().clock < 30) return;
     measured = true;
     components = world.components().size();
     for (int i = 0; i < 5; ++i) picture.render(world);  // buffers reach their size
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
       picture.draw(world);
       glFinish();
     }
+    cpuSeconds = processCpuSeconds() - cpuBefore;
     world.quit();
   };
   std::ostringstream progress;
@@ -101,6 +111,9 @@ void BM_GameScenePicture(benchmark::State& state) {
   if (!measured) return state.SkipWithError("the match never reached 30 s");
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["components"] = static_cast<double>(components);
+  // The CPU time of all the process's threads (llvmpipe's included) per picture: steadier than
+  // the frame rate on a machine that other work shares.
+  state.counters["cpu_ms_per_frame"] = cpuSeconds * 1e3 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_GameScenePicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -22,7 +22,10 @@ constexpr glm::vec3 kKey{0.78f, 0.84f, 0.88f};
 constexpr glm::vec3 kAmbientUp{0.30f, 0.36f, 0.40f}, kAmbientDown{0.07f, 0.09f, 0.12f};
 constexpr glm::vec3 kRim{0.10f, 0.22f, 0.28f};
 
-constexpr int kCausticSize = 128;      // texels a side of the caustic pattern
+// Texels a side of the caustic pattern: fine enough that a texel is under two pixels on the
+// nearest floor in view, so it is read without filtering (a filtered read is most of the cost
+// of a floor pixel on a software rasteriser).
+constexpr int kCausticSize = 256;
 constexpr float kCausticRepeat = 420;  // scene units per repeat of it on the floor
 
 const void* byteOffset(GLsizeiptr bytes) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes)); }
@@ -223,8 +226,8 @@ void GlRenderer::makeTextures() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
   const std::vector<uint8_t> pattern = makePattern();
   glBindTexture(GL_TEXTURE_2D, patternTexture_);
@@ -270,10 +273,12 @@ void GlRenderer::makePrograms() {
   const auto link = [&](const char* name, const std::string& switches, const char* vertex, const char* fragment) {
     return linkProgram(name, (common + switches + vertex).c_str(), (common + switches + fragment).c_str());
   };
-  for (const int variant : {int{kTinted}, int{kLit}, kTinted | kTextured, kLit | kTextured, kLit | kCaustics}) {
+  for (const int variant : {int{kTinted}, int{kLit}, kTinted | kTextured, kLit | kTextured, kLit | kCaustics,
+                            kTinted | kPatternPerVertex, kLit | kPatternPerVertex}) {
     std::string switches;
     if (variant & kLit) switches += "#define LIT\n";
     if (variant & kTextured) switches += "#define TEXTURED\n";
+    if (variant & kPatternPerVertex) switches += "#define PATTERN_PER_VERTEX\n";
     if (variant & kCaustics) switches += "#define CAUSTICS\n";
     ShapeProgram& p = shapePrograms_[static_cast<size_t>(variant)];
     p.program = link("shape", switches, shaders::kShapeVertex, shaders::kShapeFragment);
@@ -456,9 +461,7 @@ void GlRenderer::drawView(const EyeView& view, int width, int height) {
   useShapes(kLit | kCaustics);
   for (size_t s = 0; s < kShapeCount; ++s)
     drawShapes(static_cast<Shape>(s), causticStart_[s], static_cast<GLsizei>(frame_.opaqueCaustic[s].size()));
-  useShapes(kLit | kTextured);
-  for (size_t s = 0; s < kShapeCount; ++s)
-    drawShapes(static_cast<Shape>(s), texturedStart_[s], static_cast<GLsizei>(frame_.opaqueTextured[s].size()));
+  drawTextured(kLit, frame_.opaqueTextured, texturedStart_, 0);
 
   drawVeils();
 
@@ -477,18 +480,29 @@ void GlRenderer::drawView(const EyeView& view, int width, int height) {
   glUseProgram(0);
 }
 
+// Shapes with the pattern: per vertex on the plane, per pixel on the rest; `veil` 1 for tints
+// over the water.
+void GlRenderer::drawTextured(int variant, const std::array<std::vector<ShapeInstance>, kShapeCount>& lists,
+                              const std::array<GLsizeiptr, kShapeCount>& starts, float veil) {
+  for (size_t s = 0; s < kShapeCount; ++s) {
+    if (lists[s].empty()) continue;
+    const ShapeProgram& p =
+        useShapes(variant | (static_cast<Shape>(s) == Shape::Plane ? kPatternPerVertex : kTextured));
+    glUniform1f(p.veil, veil);
+    drawShapes(static_cast<Shape>(s), starts[s], static_cast<GLsizei>(lists[s].size()));
+    glUniform1f(p.veil, 0);
+  }
+}
+
 // Tints over the water: blended with the water's colour in the shader, so drawn like opaque
 // shapes (and the water pass skips their pixels).
 void GlRenderer::drawVeils() {
-  for (const int variant : {int{kTinted}, kTinted | kTextured}) {
-    const auto& lists = variant & kTextured ? frame_.veilsTextured : frame_.veils;
-    const auto& starts = variant & kTextured ? veilTexturedStart_ : veilStart_;
-    const ShapeProgram& p = useShapes(variant);
-    glUniform1f(p.veil, 1);
-    for (size_t s = 0; s < kShapeCount; ++s)
-      drawShapes(static_cast<Shape>(s), starts[s], static_cast<GLsizei>(lists[s].size()));
-    glUniform1f(p.veil, 0);
-  }
+  const ShapeProgram& p = useShapes(kTinted);
+  glUniform1f(p.veil, 1);
+  for (size_t s = 0; s < kShapeCount; ++s)
+    drawShapes(static_cast<Shape>(s), veilStart_[s], static_cast<GLsizei>(frame_.veils[s].size()));
+  glUniform1f(p.veil, 0);
+  drawTextured(kTinted, frame_.veilsTextured, veilTexturedStart_, 1);
 }
 
 void GlRenderer::drawTransparent() {

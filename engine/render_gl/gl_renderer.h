@@ -81,7 +81,9 @@ class GlRenderer {
     GLint toLight, key, ambientUp, ambientDown, rim, depth;
     WaterUniforms water;
   };
-  enum ShapeVariant { kTinted = 0, kLit = 1, kTextured = 2, kCaustics = 4 };  // flags, added up
+  // Flags, added up. kPatternPerVertex reads the pattern per vertex instead of per pixel: for
+  // the finely meshed plane, whose pattern is stretched over hundreds of pixels a texel.
+  enum ShapeVariant { kTinted = 0, kLit = 1, kTextured = 2, kCaustics = 4, kPatternPerVertex = 8 };
 
   void makeMeshes();
   void makeTextures();
@@ -92,6 +94,8 @@ class GlRenderer {
   const ShapeProgram& useShapes(int variant);
   void drawMesh(const MeshRange& mesh, GLsizeiptr firstInstance, GLsizei count);
   void drawShapes(Shape shape, GLsizeiptr firstInstance, GLsizei count);
+  void drawTextured(int variant, const std::array<std::vector<ShapeInstance>, kShapeCount>& lists,
+                    const std::array<GLsizeiptr, kShapeCount>& starts, float veil);
   void drawCreatures(bool outlines);
   void drawVeils();
   void drawTransparent();
@@ -120,7 +124,7 @@ class GlRenderer {
   StreamBuffer shapeInstances_, sprites_, quads_;
   GLuint shapeVao_ = 0, spriteVao_ = 0, quadVao_ = 0;
   GLuint patternTexture_ = 0, atlasTexture_ = 0, causticTexture_ = 0;
-  std::array<ShapeProgram, 8> shapePrograms_{};  // by ShapeVariant, those that are used
+  std::array<ShapeProgram, 16> shapePrograms_{};  // by ShapeVariant, those that are used
   GLuint spriteProgram_ = 0, quadProgram_ = 0;
 
   // Where each list of shape instances starts in shapeInstances_ this frame (instances).

@@ -85,6 +85,7 @@ uniform vec3 uAmbientUp, uAmbientDown;
 uniform vec3 uRim;
 uniform vec4 uDepth;    // surface height, floor height, absorption per unit, caustic brightness
 uniform vec2 uCausticShift;   // the caustic pattern's drift this frame, in repeats
+uniform sampler2D uPattern;   // PATTERN_PER_VERTEX
 uniform float uCausticScale;  // repeats per scene unit
 out vec2 vUv;
 out vec2 vFloor;         // where on the caustic pattern
@@ -131,7 +132,12 @@ void main() {
   float kept = keptThrough(d) * mix(1.0, iColor.a, uVeil);
   vSurface = kept * albedo * light;
   vBase = waterAlong(dir) * (1.0 - kept) + kept * glow;
-#ifndef TEXTURED
+#if defined(TEXTURED)
+  // the pixel adds the surface times the pattern
+#elif defined(PATTERN_PER_VERTEX)
+  vec3 pattern = textureLod(uPattern, aUv + iParams.xy, 0.0).rgb;
+  vBase += vSurface * pattern * pattern;  // the pattern is stored sRGB-encoded
+#else
   vBase += vSurface;
 #endif
   vCausticColor = (uLit * uDepth.w * keep * nearFloor * kept) * albedo;
