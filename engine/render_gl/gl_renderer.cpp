@@ -421,12 +421,12 @@ void GlRenderer::drawCreatures(bool outlines) {
 }
 
 void GlRenderer::draw(World& world, int width, int height) {
-  read(world, static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
+  read(world, static_cast<float>(width) / static_cast<float>(std::max(height, 1)), true);
   drawView(cameraView(), width, height);
 }
 
-void GlRenderer::read(World& world, float aspect) {
-  readScene(world, font_, aspect, frame_);
+void GlRenderer::read(World& world, float aspect, bool cullToView) {
+  readScene(world, font_, aspect, frame_, cullToView);
   if (frame_.hasCamera) upload();
 }
 

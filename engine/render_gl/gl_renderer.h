@@ -46,8 +46,9 @@ class GlRenderer {
   // The same in two halves, for pictures drawn more than once a frame (a headset's two eyes):
   // read() takes the world as its main camera sees it for a picture of `aspect`, then each
   // drawView() draws that into the bound framebuffer as seen from `view`. Transparent things
-  // keep the main camera's back-to-front order.
-  void read(World& world, float aspect);
+  // keep the main camera's back-to-front order; nothing is left out for lying outside the
+  // camera's view, which the eyes' need not match (draw() leaves those out).
+  void read(World& world, float aspect) { read(world, aspect, false); }
   void drawView(const EyeView& view, int width, int height);
   // The main camera's own view, as the last read found it.
   EyeView cameraView() const { return {frame_.view, frame_.projection, frame_.eye}; }
@@ -85,6 +86,7 @@ class GlRenderer {
   // the finely meshed plane, whose pattern is stretched over hundreds of pixels a texel.
   enum ShapeVariant { kTinted = 0, kLit = 1, kTextured = 2, kCaustics = 4, kPatternPerVertex = 8 };
 
+  void read(World& world, float aspect, bool cullToView);
   void makeMeshes();
   void makeTextures();
   void makePrograms();

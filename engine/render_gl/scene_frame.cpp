@@ -37,6 +37,22 @@ constexpr glm::vec2 kWaterShade{0.35f, 1.6f};
 constexpr float kFadeStart = 0.2f, kFadeEnd = 0.95f;
 constexpr float kWaveWidth = 0.15f;   // share of the wave's time it takes to brighten
 constexpr float kCausticReach = 400;  // scene units above the floor that the caustics light
+constexpr float kCreatureReach = 2;   // a creature's bounding sphere over its box's
+
+// The six planes of a view's frustum (inward normals, unit length) from its view-projection.
+std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& viewProjection) {
+  const glm::mat4 m = glm::transpose(viewProjection);
+  std::array<glm::vec4, 6> planes{m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+  for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
+  return planes;
+}
+
+// Half the diagonal of a shape's box: every shape lies within it.
+float boundingRadius(const glm::mat4& model) {
+  return 0.5f * std::sqrt(glm::dot(glm::vec3(model[0]), glm::vec3(model[0])) +
+                          glm::dot(glm::vec3(model[1]), glm::vec3(model[1])) +
+                          glm::dot(glm::vec3(model[2]), glm::vec3(model[2])));
+}
 
 float srgbChannel(float c) {
   c = std::clamp(c, 0.0f, 1.0f);
@@ -142,7 +158,7 @@ class SceneReader {
  public:
   SceneReader(const FontAtlas& font, SceneFrame& out) : font_(font), out_(out) {}
 
-  void camera(World& world, float aspect) {
+  void camera(World& world, float aspect, bool cullToView) {
     GameObject* eye = world.mainCamera();
     camera_ = eye;
     const Camera* camera = eye ? eye->get<Camera>() : nullptr;
@@ -162,12 +178,15 @@ class SceneReader {
     out_.view = glm::inverse(glm::translate(glm::mat4(1), out_.eye) * glm::mat4_cast(t.rotation()));
     out_.projection =
         glm::perspectiveLH_NO(glm::radians(camera->fieldOfView), aspect, camera->nearClip, camera->farClip);
+    culling_ = cullToView;
+    if (culling_) frustum_ = frustumPlanes(out_.projection * out_.view);
   }
 
   void renderer(const Renderer& r, uint32_t order) {
     const glm::mat4 model = glm::scale(worldMatrix(r.object().transform()), r.size);
     const float thinnest = std::min(
         {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
+    if (outOfView(model, boundingRadius(model) * (1 + kOutlineShare))) return;
     const size_t materials = std::max<size_t>(r.materials.size(), 1);
     for (size_t i = 0; i < materials; ++i) {
       const Look look = lookOf(materialAt(r, i));
@@ -200,6 +219,7 @@ class SceneReader {
     const glm::mat4 model = glm::scale(worldMatrix(r.object().transform()), r.size) * frame;
     const float thinnest = std::min(
         {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
+    if (outOfView(model, boundingRadius(model) * kCreatureReach)) return;
     const glm::vec4 swim{body.phase(), body.amplitude, 0, 0};
     const size_t materials = std::max<size_t>(r.materials.size(), 1);
     for (size_t i = 0; i < materials; ++i) {
@@ -277,6 +297,14 @@ class SceneReader {
   }
 
  private:
+  bool outOfView(const glm::mat4& model, float radius) const {
+    if (!culling_) return false;
+    const glm::vec4 centre{glm::vec3(model[3]), 1};
+    for (const glm::vec4& plane : frustum_)
+      if (glm::dot(plane, centre) < -radius) return true;
+    return false;
+  }
+
   bool nearFloor(const glm::mat4& model) const {
     return out_.underWater && out_.water.depth.w > 0 && bottomOf(model) < out_.water.depth.y + kCausticReach;
   }
@@ -331,6 +359,8 @@ class SceneReader {
   const FontAtlas& font_;
   SceneFrame& out_;
   const GameObject* camera_ = nullptr;
+  bool culling_ = false;
+  std::array<glm::vec4, 6> frustum_{};
 };
 
 }  // namespace
@@ -358,10 +388,10 @@ void SceneFrame::clear() {
   pendingShapes.clear();
 }
 
-void readScene(World& world, const FontAtlas& font, float aspect, SceneFrame& out) {
+void readScene(World& world, const FontAtlas& font, float aspect, SceneFrame& out, bool cullToView) {
   out.clear();
   SceneReader reader(font, out);
-  reader.camera(world, aspect);
+  reader.camera(world, aspect, cullToView);
   if (!out.hasCamera) return;
   uint32_t order = 0;
   for (Component* c : world.components()) {

@@ -27,6 +27,8 @@
 //     blends shapes and particles towards its colour with distance, and the background is the
 //     fog colour while there is fog. Under water (render_settings.h) the water's own colour,
 //     shafts and far fade take the fog's place.
+//   - Shapes and creatures whose bounding sphere lies wholly outside the view are not drawn (a
+//     creature's sphere is twice its box's, for fins, tentacles and the swim beyond it).
 //   - Opaque shapes first, batched by shape; then everything transparent (tinted shapes,
 //     particles, images, texts) from back to front. Flat things (quads, planes, panel-thin
 //     boxes, texts, images) sort by their distance along their normal, so a text always comes
@@ -148,6 +150,9 @@ struct SceneFrame {
 glm::vec4 linearColor(glm::vec4 srgb);
 
 // Reads what the world shows through its main camera, for a picture of `aspect` (width / height).
-void readScene(World& world, const FontAtlas& font, float aspect, SceneFrame& out);
+// With `cullToView`, shapes and creatures wholly outside the camera's view are left out (their
+// vertices would cost the frame's thread for nothing); pictures drawn from other views of the
+// same reading (a headset's eyes) read without it.
+void readScene(World& world, const FontAtlas& font, float aspect, SceneFrame& out, bool cullToView = true);
 
 }  // namespace tf

@@ -38,8 +38,8 @@ class SceneRead : public ::testing::Test {
       r.materials = {{m, m->name}};
     });
   }
-  const SceneFrame& read() {
-    readScene(*world, *font_, 16.0f / 9.0f, frame);
+  const SceneFrame& read(bool cullToView = true) {
+    readScene(*world, *font_, 16.0f / 9.0f, frame, cullToView);
     return frame;
   }
 
@@ -108,7 +108,7 @@ TEST_F(SceneRead, TextsOnAPanelComeAfterItFromEverySide) {
     for (Vec3 from : {Vec3{0, 1, 0}, Vec3{-2, 0, 0}, Vec3{2.5f, 2.5f, 0.5f}}) {
       eye.localPosition = from;
       eye.localRotation = quatFromEulerDegrees(view);
-      read();
+      read(false);  // turned away, the panel is out of view: its order still holds
       ASSERT_EQ(frame.transparent.size(), 4u);
       EXPECT_EQ(frame.transparent[0].kind, TransparentDraw::Kind::Shapes)
           << "the panel first, seen from " << from.x << "," << from.y << " turned " << view.x << "," << view.y;
@@ -176,6 +176,26 @@ TEST_F(SceneRead, ARendererOnATextImageOrParticleObjectIsItsLookNotAShape) {
   ASSERT_EQ(frame.sprites.size(), 5u);
   EXPECT_FLOAT_EQ(frame.sprites[0].size, 0.2f);
   EXPECT_LT(frame.sprites[0].color.a, 0.5f) << "fading with age";
+}
+
+TEST_F(SceneRead, ShapesWhollyOutsideTheViewAreLeftOutAndThoseAtItsEdgeKept) {
+  // The camera looks along +z with its 90° (vertical) field of view at 16:9: at z = 10 the view
+  // reaches ±10 up and down and about ±17.8 to the sides.
+  const Material* red = material("Red", "_Color", {1, 0, 0, 1});
+  const Material* glass = material("Glass", "_TintColor", {0, 0, 1, 0.5f});
+  shape(Shape::Sphere, {0, 0, -5}, red);                 // behind the eye
+  shape(Shape::Sphere, {40, 0, 10}, red);                // far to the right
+  shape(Shape::Sphere, {18.3f, 0, 10}, red);             // its edge pokes into view
+  shape(Shape::Box, {0, 0, 10}, red).size = {60, 1, 1};  // a long bar across the whole view
+  shape(Shape::Sphere, {0, 30, 10}, glass);              // a tint far above
+  read();
+  EXPECT_EQ(frame.opaque[static_cast<size_t>(Shape::Sphere)].size(), 1u);
+  EXPECT_EQ(frame.opaque[static_cast<size_t>(Shape::Box)].size(), 1u);
+  EXPECT_TRUE(frame.transparent.empty());
+
+  read(false);
+  EXPECT_EQ(frame.opaque[static_cast<size_t>(Shape::Sphere)].size(), 3u) << "a reading for other views keeps all";
+  EXPECT_EQ(frame.transparent.size(), 1u);
 }
 
 TEST_F(SceneRead, WithoutAMainCameraNothingIsDrawn) {
