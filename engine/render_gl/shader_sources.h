@@ -191,7 +191,10 @@ void main() {
   vec4 corner = centre + vec4(vCorner * iPlace.w, 0.0, 0.0);
   vec3 ray = iPlace.xyz - uEye;
   float d = length(ray);
-  vColor = vec4(encodeSrgb(mix(waterAlong(ray / max(d, 1e-6)), iColor.rgb, keptThrough(d))), iColor.a);
+  // A puff made for far targets fades out as it comes near enough to fill the view (a shot
+  // that strikes a panel at arm's length): gone at its own width away, whole at five times it.
+  float nearFade = smoothstep(1.0, 5.0, centre.z / max(iPlace.w, 1e-6));
+  vColor = vec4(encodeSrgb(mix(waterAlong(ray / max(d, 1e-6)), iColor.rgb, keptThrough(d))), iColor.a * nearFade);
   gl_Position = uProjection * corner;
 }
 )";

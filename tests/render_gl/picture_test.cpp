@@ -265,6 +265,34 @@ TEST_F(Picture, ParticlesShowWhileTheyLive) {
   EXPECT_EQ(clearPixels(render()), kWidth * kHeight) << "all have lived out their lifetime";
 }
 
+TEST_F(Picture, APuffForFarTargetsFadesOutRatherThanFillTheViewUpClose) {
+  // The hit dust is sized for creatures hundreds of units away; a shot that strikes something
+  // at arm's length must not wash the whole picture out.
+  useAnimation(*world);
+  const Material* dust = material("Dust", {{"_TintColor", {0.8f, 0.8f, 0.75f, 0.8f}}});
+  const auto puff = [&](float distance) {
+    GameObject& o = world->createObject("Impact");
+    o.transform().localPosition = {0, 0, distance};
+    o.add<ParticleSystem>([](ParticleSystem& p) {
+      p.emissionRate = 0;
+      p.burst = 10;
+      p.lifetime = 0.8f;
+      p.startSpeed = 1;
+    });
+    o.add<Renderer>([&](Renderer& r) {
+      r.size = {6, 6, 6};
+      r.materials = {{dust, "Dust"}};
+    });
+    run(*world, 2);
+    const int covered = kWidth * kHeight - clearPixels(render());
+    world->removeNow(o);
+    run(*world, 1);
+    return covered;
+  };
+  EXPECT_LT(puff(3), kWidth * kHeight / 20);
+  EXPECT_GT(puff(60), 20) << "far away it shows";
+}
+
 TEST_F(Picture, AScreenshotOfTheGameSceneIsNeitherBlankNorUniform) {
   world = makeWorld();
   buildBusyScene(*world);
