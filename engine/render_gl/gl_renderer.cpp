@@ -273,12 +273,14 @@ void GlRenderer::makePrograms() {
   const auto link = [&](const char* name, const std::string& switches, const char* vertex, const char* fragment) {
     return linkProgram(name, (common + switches + vertex).c_str(), (common + switches + fragment).c_str());
   };
-  for (const int variant : {int{kTinted}, int{kLit}, kTinted | kTextured, kLit | kTextured, kLit | kCaustics,
-                            kTinted | kPatternPerVertex, kLit | kPatternPerVertex}) {
+  for (const int variant :
+       {int{kTinted}, int{kLit}, kTinted | kTextured, kLit | kTextured, kLit | kCaustics, kTinted | kPatternPerVertex,
+        kLit | kPatternPerVertex, kTinted | kSoftEdges, kTinted | kTextured | kSoftEdges}) {
     std::string switches;
     if (variant & kLit) switches += "#define LIT\n";
     if (variant & kTextured) switches += "#define TEXTURED\n";
     if (variant & kPatternPerVertex) switches += "#define PATTERN_PER_VERTEX\n";
+    if (variant & kSoftEdges) switches += "#define SOFT_EDGES\n";
     if (variant & kCaustics) switches += "#define CAUSTICS\n";
     ShapeProgram& p = shapePrograms_[static_cast<size_t>(variant)];
     p.program = link("shape", switches, shaders::kShapeVertex, shaders::kShapeFragment);
@@ -539,7 +541,7 @@ void GlRenderer::drawTransparent() {
     const TransparentDraw& draw = frame_.transparent[i];
     switch (draw.kind) {
       case TransparentDraw::Kind::Shapes: {
-        const int variant = draw.textured ? kTinted | kTextured : kTinted;
+        const int variant = (draw.textured ? kTinted | kTextured : kTinted) | (draw.softEdges ? kSoftEdges : 0);
         use(shapePrograms_[static_cast<size_t>(variant)].program, shapeVao_, true);
         useShapes(variant);
         drawShapes(draw.shape, transparentStart_ + draw.first, static_cast<GLsizei>(draw.count));

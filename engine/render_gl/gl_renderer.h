@@ -84,7 +84,8 @@ class GlRenderer {
   };
   // Flags, added up. kPatternPerVertex reads the pattern per vertex instead of per pixel: for
   // the finely meshed plane, whose pattern is stretched over hundreds of pixels a texel.
-  enum ShapeVariant { kTinted = 0, kLit = 1, kTextured = 2, kCaustics = 4, kPatternPerVertex = 8 };
+  // kSoftEdges fades a tint out towards its edges and edge-on ("_EdgeFade").
+  enum ShapeVariant { kTinted = 0, kLit = 1, kTextured = 2, kCaustics = 4, kPatternPerVertex = 8, kSoftEdges = 16 };
 
   void read(World& world, float aspect, bool cullToView);
   void makeMeshes();
@@ -126,7 +127,7 @@ class GlRenderer {
   StreamBuffer shapeInstances_, sprites_, quads_;
   GLuint shapeVao_ = 0, spriteVao_ = 0, quadVao_ = 0;
   GLuint patternTexture_ = 0, atlasTexture_ = 0, causticTexture_ = 0;
-  std::array<ShapeProgram, 16> shapePrograms_{};  // by ShapeVariant, those that are used
+  std::array<ShapeProgram, 32> shapePrograms_{};  // by ShapeVariant, those that are used
   GLuint spriteProgram_ = 0, quadProgram_ = 0;
 
   // Where each list of shape instances starts in shapeInstances_ this frame (instances).

@@ -79,6 +79,8 @@ struct Look {
   bool veil = false;
   bool textured = false;
   bool outlined = false;
+  bool softEdges = false;
+  glm::vec2 edgeFade{0, 0};  // shares of the width and the height
   glm::vec4 color{1, 1, 1, 1};
   glm::vec4 outline{0, 0, 0, 1};
   Vec2 offset{0, 0};
@@ -103,6 +105,10 @@ Look lookOf(const Material* material) {
   if (veil && !tint) {
     look.veil = true;
     look.color *= vec4Of(*veil);
+  }
+  if (const auto fade = material->color("_EdgeFade"); fade && look.transparent) {
+    look.softEdges = true;
+    look.edgeFade = {std::clamp(fade->r, 1e-3f, 0.5f), std::clamp(fade->g, 1e-3f, 0.5f)};
   }
   look.surface = color || tint || veil || !outline;
   if (const auto offset = material->textureOffset("_MainTex")) {
@@ -205,8 +211,16 @@ class SceneReader {
         continue;
       }
       out_.pendingShapes.push_back(instance);
-      TransparentDraw draw{TransparentDraw::Kind::Shapes, r.shape, static_cast<uint32_t>(out_.pendingShapes.size() - 1),
-                           1, look.textured};
+      if (look.softEdges) {
+        out_.pendingShapes.back().params.z = look.edgeFade.x;
+        out_.pendingShapes.back().params.w = look.edgeFade.y;
+      }
+      TransparentDraw draw{TransparentDraw::Kind::Shapes,
+                           r.shape,
+                           static_cast<uint32_t>(out_.pendingShapes.size() - 1),
+                           1,
+                           look.textured,
+                           look.softEdges};
       addTransparent(model, flatAxis(r.shape, model), 0, false, order, draw);
     }
   }
@@ -286,7 +300,7 @@ class SceneReader {
         if (!out_.transparent.empty()) {
           TransparentDraw& last = out_.transparent.back();
           if (last.kind == draw.kind && last.shape == draw.shape && last.textured == draw.textured &&
-              last.first + last.count == draw.first) {
+              last.softEdges == draw.softEdges && last.first + last.count == draw.first) {
             ++last.count;
             continue;
           }

@@ -11,7 +11,10 @@
 //     water lies behind (the sea's surface seen from below): it blends with the water's colour
 //     along the view instead of with the picture, so it draws with the opaque shapes, at the
 //     price of a blend it does not need. "_MainTex" lays the pattern texture over the surface, moved by
-//     its offset (in texture repeats). A renderer without materials draws white.
+//     its offset (in texture repeats). "_EdgeFade" softens a transparent surface towards the
+//     edges of its texture square (r: the share of its width over which each side fades, g: of
+//     its height, each end) and as it turns edge-on to the view: a shaft of light, not a board.
+//     A renderer without materials draws white.
 //   - Text and Text3D write their text in their object's x-y plane, centred on the object, read
 //     from the side their forward axis points away from; one em is one unit of the object.
 //   - An Image is a rectangle in the same plane, 1 × 1 units, cut from the left to its fill
@@ -60,8 +63,10 @@ inline constexpr Color kClearColor{0.02f, 0.07f, 0.13f, 1};
 // One shape drawn with one material: the layout of the GPU's per-instance data.
 struct ShapeInstance {
   glm::mat4 model;
-  glm::vec4 color;   // linear
-  glm::vec4 params;  // texture offset x, y (repeats) or swim phase (radians), amplitude; 0; outline width (scene units)
+  glm::vec4 color;  // linear
+  // Texture offset x, y (repeats) or swim phase (radians), amplitude; then the outline width
+  // (scene units) for outlines, or the edge fade's shares (z: sides, w: ends) for soft edges.
+  glm::vec4 params;
 };
 
 // A creature's mesh drawn with one material: `model` takes the mesh's own frame into the world.
@@ -100,6 +105,7 @@ struct TransparentDraw {
   Shape shape = Shape::Box;       // Shapes
   uint32_t first = 0, count = 0;  // Shapes: into transparentShapes; Sprites: into sprites; Quads: the batch
   bool textured = false;          // Shapes
+  bool softEdges = false;         // Shapes: with "_EdgeFade"
 };
 
 struct SceneFrame {

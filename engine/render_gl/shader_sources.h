@@ -94,6 +94,9 @@ out vec3 vSurface;       // the lit surface's share of it, for the pattern to mu
 out vec3 vCausticColor;  // what the caustics add to it at full pattern
 flat out vec4 vParams;
 flat out float vAlpha;
+#ifdef SOFT_EDGES
+out float vFacing;  // 1 face-on, 0 edge-on
+#endif
 void main() {
   vec3 local = aPosition;
   float phase = iParams.x, amplitude = iParams.y;
@@ -145,13 +148,16 @@ void main() {
   vUv = aUv;
   vParams = iParams;
   vAlpha = mix(iColor.a, 1.0, uVeil);
+#ifdef SOFT_EDGES
+  vFacing = smoothstep(0.2, 0.7, abs(dot(n, dir)));
+#endif
   gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
 
 // The shape fragment body; a variant prepends LIT, CAUSTICS (for lit shapes near the floor: the
-// pattern costs a texture read on every pixel) and TEXTURED (the pattern, moved by params.xy) to
-// both stages as it needs them.
+// pattern costs a texture read on every pixel), TEXTURED (the pattern, moved by params.xy) or
+// PATTERN_PER_VERTEX, and SOFT_EDGES to both stages as it needs them.
 inline constexpr const char* kShapeFragment = TF_ENCODE_GLSL R"(
 in vec2 vUv;
 in vec2 vFloor;
@@ -160,11 +166,20 @@ in vec3 vSurface;
 in vec3 vCausticColor;
 flat in vec4 vParams;
 flat in float vAlpha;
+#ifdef SOFT_EDGES
+in float vFacing;
+#endif
 uniform sampler2D uPattern;
 uniform sampler2D uCaustics;
 out vec4 fragColor;
 void main() {
   vec3 color = vBase;
+  float alpha = vAlpha;
+#ifdef SOFT_EDGES
+  // Fades over its shares of the texture square from each edge (params.zw), and edge-on.
+  vec2 edge = smoothstep(vec2(0.0), vParams.zw, min(vUv, 1.0 - vUv));
+  alpha *= edge.x * edge.y * vFacing;
+#endif
 #ifdef TEXTURED
   vec3 pattern = texture(uPattern, vUv + vParams.xy).rgb;
   color += vSurface * pattern * pattern;  // the pattern is stored sRGB-encoded
@@ -172,7 +187,7 @@ void main() {
 #ifdef CAUSTICS
   color += vCausticColor * texture(uCaustics, vFloor).r;
 #endif
-  fragColor = vec4(encodeSrgb(color), vAlpha);
+  fragColor = vec4(encodeSrgb(color), alpha);
 }
 )";
 

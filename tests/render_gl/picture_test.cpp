@@ -142,6 +142,28 @@ TEST_F(Picture, ATintIsSeenThroughAndDrawnAfterOpaqueShapesWhateverTheOrder) {
   EXPECT_LT(veilOnly.r, 20);
 }
 
+TEST_F(Picture, AnEdgeFadeSoftensATintTowardsItsEdgesAndEdgeOn) {
+  const Color tint{0, 0, 1, 0.5f};
+  const Material* hard = material("Board", {{"_TintColor", tint}});
+  const Material* soft = material("Shaft", {{"_TintColor", tint}, {"_EdgeFade", {0.5f, 0.5f, 0, 0}}});
+  const auto blueAt = [&](const Material* look, float turn, Vec3 point) {
+    Renderer& quad = shape("Quad", Shape::Quad, {0, 0, 3}, {look}, {4, 4, 1});
+    quad.object().transform().localRotation = quatFromEulerDegrees({0, turn, 0});
+    render();
+    const int blue = pixelAt(point).b - bytes(kClearColor).b;
+    world->removeNow(quad.object());
+    return blue;
+  };
+  const Vec3 centre{0, 0, 3}, nearEdge{1.8f, 0, 3};
+  const int hardCentre = blueAt(hard, 0, centre);
+  EXPECT_GT(hardCentre, 40);
+  EXPECT_NEAR(blueAt(hard, 0, nearEdge), hardCentre, 3) << "without a fade the edge is as strong as the middle";
+  EXPECT_NEAR(blueAt(soft, 0, centre), hardCentre, 3) << "face-on, the middle keeps the tint";
+  EXPECT_LT(blueAt(soft, 0, nearEdge), hardCentre / 5) << "and it fades out towards the edge";
+  EXPECT_GT(blueAt(hard, 80, centre), 40) << "a board seen nearly edge-on";
+  EXPECT_LT(blueAt(soft, 80, centre), hardCentre / 5) << "a shaft seen nearly edge-on all but vanishes";
+}
+
 TEST_F(Picture, AnOutlineMaterialRingsTheShapeInItsColour) {
   const Material* red = material("Red", {{"_Color", kRed}});
   const Material* rim = material("Rim", {{"_OutlineColor", {1, 1, 0, 1}}});
