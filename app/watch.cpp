@@ -1,12 +1,66 @@
 #include "app/watch.h"
 
+#include <charconv>
+
+#include "engine/anim/animation.h"
 #include "engine/core/runner_hooks.h"
+#include "engine/render/renderer.h"
 
 namespace tf {
 
 namespace {
+
 const char* const kProperties[] = {"active", "position", "rotation", "scale"};
+
+// Splits "material[0]._Color" into "0" and "_Color" when it starts with `head`.
+bool splitKeyed(std::string_view rest, std::string_view head, std::string& key, std::string& part) {
+  if (!rest.starts_with(head) || rest.size() <= head.size() || rest[head.size()] != '[') return false;
+  const size_t close = rest.find("].", head.size());
+  if (close == std::string_view::npos) return false;
+  key = rest.substr(head.size() + 1, close - head.size() - 1);
+  part = rest.substr(close + 2);
+  return true;
 }
+
+// Renderer.material[n].PROPERTY and Animation.state[CLIP].speed/.time; false when `rest` is
+// neither, true with `error` set when it is one of them, written wrong.
+bool parseKeyedWatch(const TypeInfo& type, std::string_view rest, WatchPath& w, std::string& error) {
+  std::string key, part;
+  if (type.cppType == typeid(Renderer) && rest.starts_with("material[")) {
+    if (!splitKeyed(rest, "material", key, part) || key.empty() || part.empty() ||
+        std::from_chars(key.data(), key.data() + key.size(), w.material).ptr != key.data() + key.size() ||
+        w.material < 0)
+      error = "expected OBJECTPATH:Renderer.material[n].PROPERTY in \"" + w.text + "\"";
+    w.kind = WatchPath::Kind::MaterialProperty;
+    w.name = part;
+    return true;
+  }
+  if (type.cppType == typeid(Animation) && rest.starts_with("state[")) {
+    if (!splitKeyed(rest, "state", key, part) || key.empty())
+      error = "expected OBJECTPATH:Animation.state[CLIP].speed or .time in \"" + w.text + "\"";
+    else if (part != "speed" && part != "time")
+      error = "an animation state has a speed and a time, not \"" + part + "\"";
+    w.kind = WatchPath::Kind::AnimationState;
+    w.state = key;
+    w.name = part;
+    return true;
+  }
+  return false;
+}
+
+Json readKeyedWatch(const Component& c, const WatchPath& w) {
+  if (w.kind == WatchPath::Kind::AnimationState) {
+    const AnimationState* s = static_cast<const Animation&>(c).findState(w.state);
+    if (!s) return nullptr;
+    return codec_detail::shortestDouble(w.name == "speed" ? s->speed : s->time);
+  }
+  const Material& m = static_cast<const Renderer&>(c).material(w.material);
+  if (const std::optional<Color> color = m.color(w.name)) return FieldCodec<Color>::write(*color);
+  if (const std::optional<Vec2> offset = m.textureOffset(w.name)) return FieldCodec<Vec2>::write(*offset);
+  return nullptr;
+}
+
+}  // namespace
 
 const FieldInfo& enabledField() {
   static const FieldInfo field{
@@ -46,6 +100,12 @@ std::optional<WatchPath> parseWatchPath(const std::string& text, std::string& er
       error = "unknown component type \"" + type + "\" in \"" + text + "\"";
       return std::nullopt;
     }
+    w.object = objectPath;
+    w.component = type;
+    if (parseKeyedWatch(*info, std::string_view(text).substr(dot + 1), w, error)) {
+      if (!error.empty()) return std::nullopt;
+      return w;
+    }
     w.field = info->field(text.substr(dot + 1));
     if (!w.field && text.compare(dot + 1, std::string::npos, "enabled") == 0) w.field = &enabledField();
     if (!w.field) {
@@ -53,8 +113,6 @@ std::optional<WatchPath> parseWatchPath(const std::string& text, std::string& er
       return std::nullopt;
     }
     w.kind = WatchPath::Kind::Field;
-    w.object = objectPath;
-    w.component = type;
     return w;
   }
   const size_t dot = text.rfind('.');
@@ -85,12 +143,14 @@ Json readWatch(World& world, const WatchPath& w) {
       if (w.name == "rotation") return FieldCodec<Vec3>::write(eulerDegreesFromQuat(o->transform().rotation()));
       return FieldCodec<Vec3>::write(o->transform().localScale);
     }
-    case WatchPath::Kind::Field: {
+    case WatchPath::Kind::Field:
+    case WatchPath::Kind::MaterialProperty:
+    case WatchPath::Kind::AnimationState: {
       GameObject* o = world.findPath(w.object);
       Component* c = o ? o->getByTypeName(w.component, w.nth) : nullptr;
       if (!c) return nullptr;
       try {
-        return w.field->write(*c);
+        return w.kind == WatchPath::Kind::Field ? w.field->write(*c) : readKeyedWatch(*c, w);
       } catch (const std::exception&) {
         return nullptr;  // a value the component cannot give now (a scene error) reads null
       }

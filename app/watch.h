@@ -2,9 +2,12 @@
 // Watch paths of the scenario runner:
 //   /Player/CenterEyeAnchor:InZoneSpawn.EnergyTime   a registered field (Component[2] for the third)
 //   /Player/Hand:Collider.enabled                     any component's enabled flag (watch only)
+//   /Fish:Renderer.material[0]._Color                 a property of a renderer's material, as drawn
+//   /Fish:Animation.state[FishWiggle].time            an animation player's state, by clip: .speed, .time
 //   /Player.active  .position  .rotation  .scale      an object property (rotation in Euler degrees)
 //   time.scale  time.clock  time.frame                 a global, or one a module registered
-// An object that does not exist (yet, or any more) reads null.
+// An object that does not exist (yet, or any more) reads null, and so do a material index, a
+// material property and an animation state that the object's component does not have (now).
 #include <optional>
 #include <string>
 
@@ -13,13 +16,15 @@
 namespace tf {
 
 struct WatchPath {
-  enum class Kind { Field, Property, Global } kind = Kind::Global;
+  enum class Kind { Field, Property, Global, MaterialProperty, AnimationState } kind = Kind::Global;
   std::string text;
   std::string object;
   std::string component;
   int nth = 0;
   const FieldInfo* field = nullptr;
-  std::string name;  // property or global name
+  std::string name;   // property, global, material property name, or "speed"/"time" of a state
+  int material = 0;   // material index
+  std::string state;  // animation state (clip) name
 };
 
 // The enabled flag of every component, as a watchable field of its own.

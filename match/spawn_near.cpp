@@ -6,9 +6,7 @@ namespace tf {
 
 GameObject& spawnNear(GameObject& player, const Template& source, Vec3 offset) {
   Transform& parent = player.transform();
-  GameObject& clone = player.world().clone(source, parent.position() + offset);
-  clone.transform().setParent(&parent, /*keepWorldPose=*/true);
-  return clone;
+  return player.world().clone(source, parent.position() + offset, source.root.rotation, parent);
 }
 
 }  // namespace tf

@@ -39,8 +39,7 @@ void OpenSettings::Open() {
   GameObject& host = *Host;
   for (const Transform* child : host.transform().children())
     if (child->object().activeSelf() && child->object().get<SettingsPanel>()) return;
-  GameObject& panel = world().clone(*Panel, host.transform().position(), host.transform().rotation());
-  panel.transform().setParent(&host.transform(), /*keepWorldPose=*/true);
+  GameObject& panel = world().clone(*Panel, host.transform().position(), host.transform().rotation(), host.transform());
   SettingsPanel* settings = panel.get<SettingsPanel>();
   if (!settings) throw SceneError("the template " + Panel.name + " has no SettingsPanel on its root");
   settings->ShowOn(host, Beside);

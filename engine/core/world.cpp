@@ -394,10 +394,27 @@ std::vector<GameObject*> World::build(std::span<const ObjectDesc> descs, Transfo
 GameObject& World::clone(const Template& source, Vec3 position, Quat rotation) {
   const Pose pose{position, rotation};
   GameObject& o = build(source.root, nullptr, source.file, &pose);
-  if (events_.on())
-    events_.emit(time_.frame, "cloned",
-                 {{"template", source.name}, {"object", o.path()}, {"position", FieldCodec<Vec3>::write(position)}});
+  if (events_.on()) tellCloned(source, o.path(), o, pose);
   return o;
+}
+
+GameObject& World::clone(const Template& source, Vec3 position, Quat rotation, Transform& parent) {
+  const Pose pose{position, rotation};
+  GameObject& o = build(source.root, nullptr, source.file, &pose);
+  const std::string madeAt = events_.on() ? o.path() : std::string();
+  o.transform().setParent(&parent, /*keepWorldPose=*/true);
+  if (events_.on()) tellCloned(source, madeAt, o, pose);
+  return o;
+}
+
+// "object" is where the clone was made (a root), "path" where it is once placed.
+void World::tellCloned(const Template& source, const std::string& madeAt, const GameObject& clone, const Pose& pose) {
+  events_.emit(time_.frame, "cloned",
+               {{"template", source.name},
+                {"object", madeAt},
+                {"position", FieldCodec<Vec3>::write(pose.position)},
+                {"rotation", FieldCodec<Vec3>::write(eulerDegreesFromQuat(pose.rotation))},
+                {"path", clone.path()}});
 }
 
 GameObject& World::clone(const Template& source, Vec3 position) {

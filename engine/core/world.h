@@ -75,6 +75,9 @@ class World {
   // Templates.
   GameObject& clone(const Template& source, Vec3 position, Quat rotation);
   GameObject& clone(const Template& source, Vec3 position);  // with the template's own rotation
+  // A clone put under `parent` at once, keeping the world pose it was made at. Its "cloned" event
+  // names the path it ends up at beside the one it was made at.
+  GameObject& clone(const Template& source, Vec3 position, Quat rotation, Transform& parent);
   // Builds a described tree (at `pose` in the world, else at its described local pose);
   // references resolve against the description's own paths.
   struct Pose {
@@ -204,6 +207,7 @@ class World {
                            std::vector<std::pair<const ComponentDesc*, Component*>>& made);
   void tell(Component& component);  // runs onCreate / onEnabled / onDisabled as its state changed
   void tellTree(GameObject& object);
+  void tellCloned(const Template& source, const std::string& madeAt, const GameObject& clone, const Pose& pose);
   void runStarts();
   void runEveryFrame(bool after);
   void runRoutines();

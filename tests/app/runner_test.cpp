@@ -95,6 +95,13 @@ TEST(Runner, BadArgumentsExitNonZeroWithOneMessage) {
       {{"--scene", kScene, "--set",
         "/Player/Counter:RunnerProbe.step=" + std::string(300, '[') + std::string(300, ']')},
        "--set /Player/Counter:RunnerProbe.step: /0/0/0"},
+      {{"--scene", kScene, "--watch", "/Fish:Renderer.material[first]._Color"},
+       "--watch: expected OBJECTPATH:Renderer.material[n].PROPERTY in \"/Fish:Renderer.material[first]._Color\""},
+      {{"--scene", kScene, "--watch", "/Fish:Renderer.material[0]"},
+       "expected OBJECTPATH:Renderer.material[n].PROPERTY"},
+      {{"--scene", kScene, "--watch", "/Fish:Animation.state[FishWiggle].weight"},
+       "--watch: an animation state has a speed and a time, not \"weight\""},
+      {{"--scene", kScene, "--watch", "/Fish:Animation.state[].time"}, "expected OBJECTPATH:Animation.state[CLIP]"},
       {{"--scene", kScene, "--record", "/no/such/folder/run.replay"},
        "--record /no/such/folder/run.replay: there is no folder /no/such/folder"},
   };
@@ -127,6 +134,62 @@ TEST(Runner, EveryComponentsEnabledFlagIsWatchableButNotSet) {
   const RunResult set = run({"--scene", kScene, "--frames", "1", "--set", "/Player/Counter:RunnerProbe.enabled=false"});
   EXPECT_EQ(set.code, 2);
   EXPECT_NE(set.err.find("enabled is set in the scene file"), std::string::npos) << set.err;
+}
+
+// A material is read as the renderer draws it (its own copy once it changed one); an index, a
+// property or a state the object lacks reads null, as a missing object does.
+TEST(Runner, MaterialPropertiesAndAnimationStatesAreWatchable) {
+  const RunResult r = run({"--scene",  "tests/fixtures/runner/looks.json",
+                           "--frames", "3",
+                           "--dt",     "0.25",
+                           "--input",  "tests/fixtures/runner/looks_input.json",
+                           "--watch",  "/Fish:Renderer.material[0]._Color",
+                           "--watch",  "/Fish:Renderer.material[0]._TintColor",
+                           "--watch",  "/Fish:Renderer.material[1]._Color",
+                           "--watch",  "/Fish:Renderer.material[0]._Nope",
+                           "--watch",  "/Fish:Animation.state[FishWiggle].time",
+                           "--watch",  "/Fish:Animation.state[FishWiggle].speed",
+                           "--watch",  "/Fish:Animation.state[Other].time"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const char* line : {
+           R"({"frame":0,"watch":"/Fish:Renderer.material[0]._Color","value":[0.95,0.42,0.36,1.0]})",
+           R"({"frame":0,"watch":"/Fish:Renderer.material[0]._TintColor","value":[0.25,0.25,0.25,1.0]})",
+           R"({"frame":0,"watch":"/Fish:Renderer.material[1]._Color","value":null})",
+           R"({"frame":0,"watch":"/Fish:Renderer.material[0]._Nope","value":null})",
+           R"({"frame":0,"watch":"/Fish:Animation.state[FishWiggle].time","value":0.25})",
+           R"({"frame":0,"watch":"/Fish:Animation.state[FishWiggle].speed","value":1.0})",
+           R"({"frame":0,"watch":"/Fish:Animation.state[Other].time","value":null})",
+           R"({"frame":1,"watch":"/Fish:Renderer.material[0]._TintColor","value":[0.5,0.5,0.5,1.0]})",
+           R"({"frame":1,"watch":"/Fish:Animation.state[FishWiggle].time","value":0.5})",
+           // twice the speed from frame 2: 0.5 s + 0.5 s into a 0.8 s loop
+           R"({"frame":2,"watch":"/Fish:Animation.state[FishWiggle].time","value":0.19999999})",
+           R"({"frame":2,"watch":"/Fish:Animation.state[FishWiggle].speed","value":2.0})",
+       })
+    EXPECT_NE(r.out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << r.out;
+  EXPECT_EQ(r.out.find(R"({"frame":1,"watch":"/Fish:Renderer.material[0]._Color")"), std::string::npos)
+      << "an unchanged value is not repeated";
+}
+
+// A spawner's clone is made at the root and then put under the player, the settings panel under the
+// object it opens on: their events tell both paths and the rotation each was made with (Euler
+// degrees), beside the fields they always had.
+TEST(Runner, ClonedEventsTellTheRotationAndThePathAfterReparenting) {
+  const RunResult r = run({"--scene", "tests/fixtures/runner/spawn.json", "--frames", "2", "--input",
+                           "tests/fixtures/runner/spawn_input.json", "--watch", "/Player/HitSpark.position"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find(R"({"frame":1,"event":"cloned","object":"/HitSpark","path":"/Player/HitSpark",)"
+                       R"("position":[829.0,-141.0,300.0],"rotation":[-0.0,0.0,0.0],"template":"HitSpark"})"
+                       "\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(R"({"frame":1,"event":"cloned","object":"/SettingsPanel","path":"/Menu/SettingsPanel",)"
+                       R"("position":[0.0,1.0,2.0],"rotation":[-0.0,90.0,0.0],"template":"SettingsPanel"})"
+                       "\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(R"({"frame":1,"watch":"/Player/HitSpark.position","value":[829.0,-141.0,300.0]})"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST(Runner, SetReachesGlobalsBeforeTheSceneStarts) {
