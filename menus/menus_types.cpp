@@ -4,6 +4,7 @@
 #include "menus/foveation.h"
 #include "menus/frame_rate_limiter.h"
 #include "menus/headset_presence.h"
+#include "menus/keys_text.h"
 #include "menus/laser_pointer.h"
 #include "menus/pause_panel.h"
 #include "menus/pointer_button.h"
@@ -20,6 +21,7 @@ void registerMenusTypes() {
   describeSceneFlow(registry());
   describeHeadsetPresence(registry());
   describeSettingsPanel(registry());
+  describeKeysText(registry());
   describeFoveation(registry());
   describeFrameRateLimiter(registry());
 }

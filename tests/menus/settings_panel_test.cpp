@@ -167,6 +167,10 @@ TEST(SettingsPanel, AKeyRowTakesTheNextKeyOrButtonPressedAndAKeyTakenSwaps) {
   EXPECT_EQ(kept.key(Action::Fullscreen), "F8");
   EXPECT_EQ(kept.key(Action::Headset), "F11");
 
+  w.click("/MenuPanel/SettingsPanel/BackButton");
+  EXPECT_EQ(w.text("/Controls/Line4"), "Backspace / P: pause and resume") << "the menu's sign names the keys";
+  EXPECT_EQ(w.text("/Controls/Line7"), "F11: headset off and on");
+  w.click("/MenuPanel/SettingsButton");
   w.click("/MenuPanel/SettingsPanel/DefaultKeysButton");
   EXPECT_EQ(Settings::of(*w.world).current().keys, PlayerSettings{}.keys);
   EXPECT_EQ(keyText("pause"), "ESCAPE");
