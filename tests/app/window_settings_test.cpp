@@ -15,6 +15,7 @@
 #include "engine/render_gl/game_window.h"
 #include "engine/settings/settings.h"
 #include "engine/settings/settings_file.h"
+#include "tests/testing/window_events.h"
 #include "tests/testing/x_client.h"
 #include "tests/testing/xvfb.h"
 
@@ -35,13 +36,6 @@ struct VolumeLog : AudioBackend {
   void present(const AudioListener&, const std::vector<AudioSource*>&) override {}
   void setVolumes(const SoundVolumes& v) override { volumes = v; }
 };
-
-SDL_Event keyDown(SDL_Keycode sym) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.sym = sym;
-  return e;
-}
 
 // A few frames of the window, as it plays them: the events, the world, the picture.
 void frames(GameWindow& window, World& world) {
@@ -76,15 +70,14 @@ TEST(WindowSettings, F11AndAltEnterReachTheWindowAndAreKeptForTheNextStart) {
 
     EXPECT_EQ(onScreen(), windowed);
 
-    window->controls().handle(keyDown(SDLK_F11));
+    window->controls().handle(testing::key(SDLK_F11));
     frames(*window, world);
     EXPECT_TRUE(window->fullscreen());
     EXPECT_EQ(onScreen(), fullscreen) << "F11 fills the screen";
     EXPECT_TRUE(Settings::of(world).current().fullscreen);
     EXPECT_TRUE(readSettingsFile(Settings::of(world).path()).settings.fullscreen) << "kept for the next start";
 
-    SDL_Event altEnter = keyDown(SDLK_RETURN);
-    altEnter.key.keysym.mod = KMOD_LALT;
+    const SDL_Event altEnter = testing::key(SDLK_RETURN, true, KMOD_LALT);
     window->controls().handle(altEnter);
     frames(*window, world);
     EXPECT_EQ(onScreen(), windowed) << "Alt+Enter goes back to the window";

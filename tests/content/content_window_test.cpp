@@ -16,8 +16,8 @@
 #include "engine/render_gl/desktop_backends.h"
 #include "menus/laser_pointer.h"
 #include "menus/pointer_button.h"
-#include "tests/content/window_events.h"
 #include "tests/testing/scene_fixture.h"
+#include "tests/testing/window_events.h"
 
 namespace tf {
 namespace {

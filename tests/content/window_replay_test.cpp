@@ -14,8 +14,8 @@
 #include "engine/render_gl/desktop_aim.h"
 #include "engine/render_gl/desktop_backends.h"
 #include "engine/replay/recording.h"
-#include "tests/content/window_events.h"
 #include "tests/testing/scene_fixture.h"
+#include "tests/testing/window_events.h"
 
 namespace tf {
 namespace {

@@ -16,11 +16,14 @@
 #include "engine/xr/tracked_rig.h"
 #include "menus/settings_panel.h"
 #include "tests/menus/menu_world.h"
+#include "tests/testing/window_events.h"
 
 namespace tf {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::key;
+using testing::mouseButton;
 
 struct ContentWorld : MenuWorld {
   static std::string folder() {
@@ -96,19 +99,6 @@ TEST(SettingsPanel, FromTheMenuItsButtonsChangeTheSettingsAndTheFile) {
   EXPECT_EQ(w.world->sceneErrors(), 0);
 }
 
-SDL_Event press(SDL_Keycode key, bool down = true) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.keysym.sym = key;
-  return e;
-}
-SDL_Event click(Uint8 button) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEBUTTONDOWN;
-  e.button.button = button;
-  return e;
-}
-
 // The window's side of a frame: what the world shows reaches the controls, the events come in.
 void windowFrame(ContentWorld& w, DesktopControls& controls, const std::vector<SDL_Event>& events) {
   followTheWorld(controls, *w.world, {1280, 720});
@@ -134,25 +124,25 @@ TEST(SettingsPanel, AKeyRowTakesTheNextKeyOrButtonPressedAndAKeyTakenSwaps) {
   EXPECT_EQ(keyText("pause"), "ESCAPE");
   EXPECT_EQ(keyText("fire_right"), "MOUSE LEFT");
 
-  choose("pause", {press(SDLK_p), press(SDLK_p, false)});
+  choose("pause", {key(SDLK_p), key(SDLK_p, false)});
   EXPECT_EQ(keyText("pause"), "P");
   EXPECT_EQ(readSettingsFile(Settings::of(*w.world).path()).settings.key(Action::Pause), "P") << "written at once";
 
   // Backspace is the back key's: the two swap, so no action is left without a key.
-  choose("pause", {press(SDLK_BACKSPACE)});
+  choose("pause", {key(SDLK_BACKSPACE)});
   EXPECT_EQ(keyText("pause"), "BACKSPACE");
   EXPECT_EQ(keyText("back"), "P");
 
   // Escape gives up and plays nothing: no pause.
-  choose("back", {press(SDLK_ESCAPE)});
+  choose("back", {key(SDLK_ESCAPE)});
   EXPECT_EQ(keyText("back"), "P");
   RawInput now;
   controls.readInput(now);
   EXPECT_FALSE(now.start);
 
   // A mouse button is a key too; F8 pressed as a choice does not take the headset off.
-  choose("fire_left", {click(SDL_BUTTON_MIDDLE)});
-  choose("fullscreen", {press(SDLK_F8)});
+  choose("fire_left", {mouseButton(true, SDL_BUTTON_MIDDLE)});
+  choose("fullscreen", {key(SDLK_F8)});
   EXPECT_EQ(keyText("fire_left"), "MOUSE MIDDLE");
   EXPECT_EQ(keyText("fullscreen"), "F8");
   EXPECT_EQ(keyText("headset"), "F11");

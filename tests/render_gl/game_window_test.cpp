@@ -13,6 +13,7 @@
 #include "engine/ui/button.h"
 #include "engine/xr/headset.h"
 #include "tests/testing/scene_fixture.h"
+#include "tests/testing/window_events.h"
 #include "tests/testing/x_client.h"
 #include "tests/testing/xvfb.h"
 
@@ -52,9 +53,7 @@ TEST(GameWindow, TheMouseIsHeldInPlayAndFreeOnPanelsAfterAltTabUntilTheFirstClic
   panel.setActive(false);
   frames(3);
   EXPECT_EQ(state(), "free not held") << "after it, until a click";
-  SDL_Event click{};
-  click.type = SDL_MOUSEBUTTONDOWN;
-  click.button.button = SDL_BUTTON_LEFT;
+  SDL_Event click = testing::mouseButton(true);
   SDL_PushEvent(&click);
   frames(3);
   EXPECT_EQ(state(), "relative held") << "the first click";

@@ -13,10 +13,10 @@ inline SDL_Event mouseAt(Vec2 at) {
   e.motion.y = static_cast<int>(at.y);
   return e;
 }
-inline SDL_Event mouseButton(bool down) {
+inline SDL_Event mouseButton(bool down, Uint8 button = SDL_BUTTON_LEFT) {
   SDL_Event e{};
   e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  e.button.button = SDL_BUTTON_LEFT;
+  e.button.button = button;
   return e;
 }
 inline SDL_Event mouseMove(int dx, int dy) {
@@ -26,11 +26,13 @@ inline SDL_Event mouseMove(int dx, int dy) {
   e.motion.yrel = dy;
   return e;
 }
-inline SDL_Event escape(bool down) {
+inline SDL_Event key(SDL_Keycode sym, bool down = true, Uint16 modifiers = KMOD_NONE) {
   SDL_Event e{};
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.keysym.sym = SDLK_ESCAPE;
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = modifiers;
   return e;
 }
+inline SDL_Event escape(bool down) { return key(SDLK_ESCAPE, down); }
 
 }  // namespace tf::testing
