@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,14 @@ namespace {
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER;
 
 [[noreturn]] void fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + SDL_GetError()); }
+
+// Without a display's name anywhere there is none to find, and asking SDL all the same lets
+// Wayland's probe print its complaint about XDG_RUNTIME_DIR into the player's terminal.
+bool displayNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"})
+    if (const char* value = std::getenv(name); value && *value) return true;
+  return false;
+}
 
 // SDL falls back on drivers that draw where nobody sees it; those are no display.
 bool onScreen() {
@@ -57,13 +66,14 @@ void keepGlDriverLoaded() {}
 }  // namespace
 
 bool GameWindow::displayAvailable() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (!displayNamed() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const bool any = onScreen();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return any;
 }
 
 GameWindow::GameWindow(const WindowOptions& options) {
+  if (!displayNamed()) throw std::runtime_error("no display to open a window on");
   if (SDL_InitSubSystem(kSubsystems) != 0) fail("no window system");
   if (!onScreen()) {
     SDL_QuitSubSystem(kSubsystems);

@@ -235,6 +235,27 @@ TEST(CommandLine, TheExecutableAnswersOnTheRightStreamWithTheRightStatus) {
   fs::remove_all(dir);
 }
 
+// Where there is no display, the game says so in one line and plays headless: the window
+// system's probe for one prints nothing of its own (Wayland's complaint about XDG_RUNTIME_DIR).
+TEST(CommandLine, WithoutADisplayOneLineOfOursSaysSo) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tidefire-no-display-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR XR_RUNTIME_JSON=" + dir.string() +
+                              "/no-runtime.json " + TIDEFIRE_EXECUTABLE + " --quick --data-dir " + dir.string() +
+                              "/data >" + dir.string() + "/out 2>" + dir.string() + "/err";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  std::ifstream err(dir / "err");
+  std::string first;
+  std::getline(err, first);
+  EXPECT_EQ(first, "tidefire: no display: playing headless with the autoplay player");
+  for (std::string line; std::getline(err, line);) EXPECT_EQ(line.rfind("match ", 0), 0u) << "only progress: " << line;
+  fs::remove_all(dir);
+}
+
 // The window game as a player starts it from a terminal: nothing of the sound libraries' own
 // reaches it (on a machine without a sound card, one line of ours says so), and closing the game
 // prints the summary.
