@@ -34,6 +34,7 @@ void AudioSource::play() {
   playing_ = true;
   paused_ = false;
   time_ = 0;
+  if (AudioSystem* system = world().system<AudioSystem>()) system->wake(*this);
   if (AudioBackend* b = backend()) b->play(*this);
   tell("sound-play", clip->name, volume);
 }

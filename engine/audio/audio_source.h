@@ -50,8 +50,10 @@ class AudioSource : public Component {
   AudioBackend* backend() const;
   void tell(const char* event, const std::string& clipName, float soundVolume) const;
 
+  friend class AudioSystem;
   bool playing_ = false;
   bool paused_ = false;
+  bool ticking_ = false;  // on the audio system's list of sources whose clip plays
   float time_ = 0;
 };
 

@@ -24,10 +24,14 @@ class AudioSystem : public System {
   // Sources are on the list while they are active and enabled.
   void attach(AudioSource& source);
   void detach(AudioSource& source);
+  // A source that starts its own clip: time passes for it until the clip ends or stops. Sources
+  // that play nothing cost nothing per frame.
+  void wake(AudioSource& source);
 
  private:
   std::unique_ptr<AudioBackend> backend_;
   std::vector<AudioSource*> sources_;
+  std::vector<AudioSource*> playing_;  // attached sources whose own clip plays (or is paused)
 };
 
 // Adds an AudioSystem with a headless backend to `world` (before its scene is built: sources sign

@@ -10,11 +10,29 @@ namespace tf {
 
 namespace {
 std::atomic<uint64_t> changeClock{0};  // one for the process: stamps only ever grow
+
+// The world pose in one walk up the chain, with the same arithmetic as the member functions
+// below used to repeat at every level.
+struct WorldPose {
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale;
+};
+WorldPose worldPoseOf(const Transform& t) {
+  if (!t.parent()) return {t.localPosition, t.localRotation, t.localScale};
+  const WorldPose up = worldPoseOf(*t.parent());
+  return {up.position + up.rotation * (up.scale * static_cast<const Vec3&>(t.localPosition)),
+          up.rotation * static_cast<const Quat&>(t.localRotation), up.scale * static_cast<const Vec3&>(t.localScale)};
+}
+
 }  // namespace
 
 uint64_t Transform::now() { return changeClock.load(std::memory_order_relaxed); }
 
-void Transform::markChanged() { changed_ = changeClock.fetch_add(1, std::memory_order_relaxed) + 1; }
+void Transform::markChanged() {
+  changed_ = changeClock.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (!moveNoted_) owner_->world().noteMoved(*this);
+}
 
 void Transform::setParent(Transform* parent, bool keepWorldPose) {
   if (parent == parent_) return;
@@ -45,7 +63,7 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
   owner_->hierarchyChanged();
 }
 
-Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition) : Vec3(localPosition); }
+Vec3 Transform::position() const { return worldPoseOf(*this).position; }
 
 Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : Quat(localRotation); }
 
@@ -72,10 +90,14 @@ void Transform::rotate(Vec3 axis, float degrees) {
 
 void Transform::lookAt(Vec3 target, Vec3 up) { setRotation(lookRotation(target - position(), up)); }
 
-Vec3 Transform::transformPoint(Vec3 local) const { return position() + rotation() * (lossyScale() * local); }
+Vec3 Transform::transformPoint(Vec3 local) const {
+  const WorldPose pose = worldPoseOf(*this);
+  return pose.position + pose.rotation * (pose.scale * local);
+}
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-  return (glm::inverse(rotation()) * (world - position())) / lossyScale();
+  const WorldPose pose = worldPoseOf(*this);
+  return (glm::inverse(pose.rotation) * (world - pose.position)) / pose.scale;
 }
 
 }  // namespace tf

@@ -89,6 +89,7 @@ class Transform {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   uint64_t changed_ = 0;
+  bool moveNoted_ = false;  // on the world's list of moved objects (World::takeMoved)
 };
 
 template <class T>

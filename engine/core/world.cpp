@@ -45,6 +45,7 @@ World::World(WorldOptions options)
   graveyard_.reserve(256);
   objectsWithRemovedComponents_.reserve(64);
   routines_.reserve(512);
+  moved_.reserve(4096);
 }
 
 World::~World() {
@@ -162,6 +163,12 @@ void World::cameraLive(Camera& camera, bool live) {
   const bool listed = at != cameras_.end() && *at == &camera;
   if (live && !listed) cameras_.insert(at, &camera);
   if (!live && listed) cameras_.erase(at);
+}
+
+void World::noteMoved(Transform& t) {
+  if (!followMoves_) return;
+  t.moveNoted_ = true;
+  moved_.push_back(t.object().handle());
 }
 
 void World::watchLive(const void* owner, LiveWatcher watcher) { liveWatchers_.emplace_back(owner, std::move(watcher)); }

@@ -176,9 +176,25 @@ class World {
   void watchLive(const void* owner, LiveWatcher watcher);
   void unwatchLive(const void* owner);
 
+  // Once followMoves() has been called, every object whose transform changes (pose, parent, layer)
+  // goes on a list, once, and takeMoved(fn) calls fn(object) for each still there and empties it:
+  // what follows poses (physics) looks at what moved instead of at everything. What lies beneath a
+  // moved object moved with it and is not listed for that.
+  void followMoves() { followMoves_ = true; }
+  template <class F>
+  void takeMoved(F&& fn) {
+    for (size_t i = 0; i < moved_.size(); ++i)  // fn may move more: index loop
+      if (auto* o = static_cast<GameObject*>(resolveHandle(this, moved_[i]))) {
+        o->transform().moveNoted_ = false;
+        fn(*o);
+      }
+    moved_.clear();
+  }
+
  private:
   friend class GameObject;
   friend class Transform;
+  void noteMoved(Transform& transform);
   friend class Component;
   friend SceneThing* resolveHandle(const World*, Handle);
 
@@ -233,6 +249,8 @@ class World {
   bool handlerListsToCompact_ = false;
   std::vector<Camera*> cameras_;  // the live ones, in creation order
   std::vector<std::pair<const void*, LiveWatcher>> liveWatchers_;
+  bool followMoves_ = false;
+  std::vector<Handle> moved_;  // objects whose transform changed since takeMoved
   uint64_t nextCreationOrder_ = 0;
   std::vector<Component*> pendingStarts_;
   std::vector<Handle> pendingRemovals_;

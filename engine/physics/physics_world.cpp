@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -229,9 +230,17 @@ struct PhysicsWorld::Impl {
     proxy->m_collisionFilterGroup = group;
     world.updateSingleAabb(&s.object);
   }
-  void syncAll() {
-    for (ColliderSlot& s : colliders)
-      if (s.collider) sync(s);
+  // Colliders follow what moved since the last look (World::takeMoved): what stands still costs
+  // nothing here.
+  void syncMoved() {
+    if (followed) followed->takeMoved([this](GameObject& o) { syncTree(o); });
+  }
+  void syncTree(GameObject& o) {
+    for (const auto& c : o.components())
+      if (typeid(*c) == typeid(Collider))
+        if (const int slot = static_cast<const Collider&>(*c).slot_; slot >= 0)
+          sync(colliders[static_cast<size_t>(slot)]);
+    for (Transform* child : o.transform().children()) syncTree(child->object());
   }
   // Widens a moving collider's broadphase box to its whole path in this sub-step, so that every
   // other body's sweep finds it wherever along the path they meet.
@@ -321,6 +330,7 @@ struct PhysicsWorld::Impl {
   btDbvtBroadphase broadphase{&pairs};
   btCollisionWorld world{&dispatcher, &broadphase, &config};
 
+  World* followed = nullptr;           // the world whose moves the colliders follow
   std::deque<ColliderSlot> colliders;  // deque: slots stay put while Bullet points at them
   std::vector<int> freeColliders;
   std::deque<BodySlot> bodies;
@@ -619,11 +629,14 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::physics(World& w) {
   const float dt = w.time().delta;
-  if (!(dt > 0)) return;  // time scale 0: everything holds still
+  if (!(dt > 0)) {  // time scale 0: everything holds still; colliders still take the poses given them
+    impl_->syncMoved();
+    return;
+  }
   const int substeps = std::clamp(static_cast<int>(std::ceil(dt / kMaxSubstep - 1e-3f)), 1, kMaxSubsteps);
   const float h = dt / static_cast<float>(substeps);
   for (int s = 0; s < substeps; ++s) {
-    impl_->syncAll();
+    impl_->syncMoved();
     const uint32_t firstNew = impl_->nextSerial;  // bodies made by handlers wait for the next sub-step
     const size_t count = impl_->bodies.size();
     // Every body's path is planned before any moves: each meets the others where they are at the
@@ -640,7 +653,7 @@ void PhysicsWorld::physics(World& w) {
 std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask) {
   const float length = glm::length(direction);
   if (!(length > 0) || !(maxDistance > 0)) return std::nullopt;
-  impl_->syncAll();
+  impl_->syncMoved();
   const Vec3 dir = direction / length;
   float reach = maxDistance;
   if (!std::isfinite(reach)) {
@@ -665,6 +678,10 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float m
 }
 
 void PhysicsWorld::add(Collider& c) {
+  if (!impl_->followed) {
+    impl_->followed = &c.world();
+    impl_->followed->followMoves();
+  }
   std::unique_ptr<btConvexShape> shape = makeShape(c);
   int slot;
   if (!impl_->freeColliders.empty()) {

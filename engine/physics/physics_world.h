@@ -23,7 +23,9 @@
 // (or the body's object) ends a contact at once: no handler hears of it afterwards, even in the
 // middle of a delivery. A handler that moves the body ends the body's sub-step where it put it.
 //
-// Cost: a sweep per moving body per sub-step against the broadphase; steady steps allocate nothing.
+// Cost: a sweep per moving body per sub-step against the broadphase, and a look at each collider
+// on or beneath an object that moved; colliders that stand still cost nothing. Steady steps
+// allocate nothing.
 // Registering a collider or body (enabling, cloning) allocates.
 #include <cstdint>
 #include <limits>
@@ -62,7 +64,7 @@ class PhysicsWorld : public System {
   // The nearest collider, solid or trigger, on one of the layers in `layerMask` (bit n: layer n)
   // that the ray from `origin` along `direction` meets within `maxDistance`; none for a zero
   // direction. Colliders are taken where their objects are now.
-  // Cost: brings every collider to its object's pose first, then one broadphase walk.
+  // Cost: brings the colliders that moved to their objects' poses first, then one broadphase walk.
   std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float maxDistance = kUnlimited,
                                 uint32_t layerMask = kAllLayers);
 
