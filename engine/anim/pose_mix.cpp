@@ -41,17 +41,13 @@ void PoseMix::add(const AnimationClip& clip, float time, float weight) {
 }
 
 void PoseMix::apply(GameObject& object, const ColorWriter& writeColor) const {
-  // A pose that is already there is not written again: an unchanged transform keeps its change
-  // stamp, so what follows the object (its colliders) has nothing to redo.
   Transform& t = object.transform();
-  if (positionWeight_ > 0)
-    if (const Vec3 p = position_ / positionWeight_; p != t.localPosition) t.localPosition = p;
+  if (positionWeight_ > 0) t.localPosition = position_ / positionWeight_;
   if (rotationWeight_ > 0) {
     const glm::vec4 v = glm::normalize(rotation_);
-    if (const Quat q{v.x, v.y, v.z, v.w}; q != t.localRotation) t.localRotation = q;
+    t.localRotation = Quat{v.x, v.y, v.z, v.w};
   }
-  if (scaleWeight_ > 0)
-    if (const Vec3 s = scale_ / scaleWeight_; s != t.localScale) t.localScale = s;
+  if (scaleWeight_ > 0) t.localScale = scale_ / scaleWeight_;
   if (!writeColor) return;
   for (int i = 0; i < colorCount_; ++i) {
     const ColorSum& s = colors_[i];

@@ -31,7 +31,11 @@ uint64_t Transform::now() { return changeClock.load(std::memory_order_relaxed); 
 
 void Transform::markChanged() {
   changed_ = changeClock.fetch_add(1, std::memory_order_relaxed) + 1;
-  if (!moveNoted_) owner_->world().noteMoved(*this);
+  if (!moveNoted_ && followersBeneath_ > 0) owner_->world().noteMoved(*this);
+}
+
+void Transform::addFollowers(int count) {
+  for (Transform* t = this; t; t = t->parent_) t->followersBeneath_ += count;
 }
 
 void Transform::setParent(Transform* parent, bool keepWorldPose) {
@@ -45,12 +49,14 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
   if (parent_) {
     auto& siblings = parent_->children_;
     siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    parent_->addFollowers(-followersBeneath_);
   } else {
     world.detachRoot(*owner_);
   }
   parent_ = parent;
   if (parent_) {
     parent_->children_.push_back(this);
+    parent_->addFollowers(followersBeneath_);
   } else {
     world.attachRoot(*owner_);
   }

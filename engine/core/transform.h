@@ -6,8 +6,9 @@
 // Every change of the local pose or of the parent is stamped (changeStamp()), so that what
 // follows an object (its colliders) can tell whether it moved instead of recomputing it: assign
 // whole values (`localPosition = p`, `+=`) or use the setters. A coordinate written in place
-// (`localPosition.x = 1`) is not seen as a change.
+// (`localPosition.x = 1`) is not seen as a change; nor is a value assigned again unchanged.
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -76,6 +77,11 @@ class Transform {
   // take the layer with the pose.)
   static uint64_t now();
   void markChanged();
+  // Things that follow poses (colliders) count themselves on their transform while they do, so
+  // that each transform knows how many lie on it and beneath it: a move of a subtree without
+  // any is not listed (World::takeMoved), and a walk looking for them skips such branches.
+  void addFollowers(int count);  // on this transform and up the chain
+  int followersBeneath() const { return followersBeneath_; }
   // The latest stamp along the parent chain. Cost: one read per level.
   uint64_t worldChangeStamp() const {
     uint64_t latest = changed_;
@@ -90,10 +96,12 @@ class Transform {
   std::vector<Transform*> children_;
   uint64_t changed_ = 0;
   bool moveNoted_ = false;  // on the world's list of moved objects (World::takeMoved)
+  int followersBeneath_ = 0;
 };
 
 template <class T>
 PoseValue<T>& PoseValue<T>::operator=(const T& value) {
+  if (std::memcmp(static_cast<const T*>(this), &value, sizeof(T)) == 0) return *this;  // the same bits: no change
   T::operator=(value);
   owner_->markChanged();
   return *this;

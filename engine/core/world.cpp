@@ -166,7 +166,7 @@ void World::cameraLive(Camera& camera, bool live) {
 }
 
 void World::noteMoved(Transform& t) {
-  if (!followMoves_) return;
+  if (!followMoves_) return;  // nothing follows poses in this world
   t.moveNoted_ = true;
   moved_.push_back(t.object().handle());
 }
@@ -183,6 +183,7 @@ void World::removeNow(GameObject& object) {
   if (Transform* parent = object.transform_.parent_) {
     auto& siblings = parent->children_;
     siblings.erase(std::find(siblings.begin(), siblings.end(), &object.transform_));
+    parent->addFollowers(-object.transform_.followersBeneath_);
     object.transform_.parent_ = nullptr;
   } else {
     detachRoot(object);

@@ -177,9 +177,10 @@ class World {
   void unwatchLive(const void* owner);
 
   // Once followMoves() has been called, every object whose transform changes (pose, parent, layer)
-  // goes on a list, once, and takeMoved(fn) calls fn(object) for each still there and empties it:
-  // what follows poses (physics) looks at what moved instead of at everything. What lies beneath a
-  // moved object moved with it and is not listed for that.
+  // and that has followers on it or beneath it (Transform::addFollowers) goes on a list, once, and
+  // takeMoved(fn) calls fn(object) for each still there and empties it: what follows poses
+  // (physics) looks at what moved instead of at everything. What lies beneath a moved object
+  // moved with it and is not listed for that.
   void followMoves() { followMoves_ = true; }
   template <class F>
   void takeMoved(F&& fn) {

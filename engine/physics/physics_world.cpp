@@ -236,6 +236,7 @@ struct PhysicsWorld::Impl {
     if (followed) followed->takeMoved([this](GameObject& o) { syncTree(o); });
   }
   void syncTree(GameObject& o) {
+    if (o.transform().followersBeneath() == 0) return;  // no collider on it or beneath it
     for (const auto& c : o.components())
       if (typeid(*c) == typeid(Collider))
         if (const int slot = static_cast<const Collider&>(*c).slot_; slot >= 0)
@@ -707,6 +708,7 @@ void PhysicsWorld::add(Collider& c) {
   s.shape->setLocalScaling(scaling);
   s.object.setWorldTransform(pose);
   impl_->world.addCollisionObject(&s.object, layerBit(c.object().layer()), btBroadphaseProxy::AllFilter);
+  c.transform().addFollowers(1);
   impl_->sync(s);
   impl_->link(c.object());
 }
@@ -720,7 +722,9 @@ void PhysicsWorld::remove(Collider& c, bool relink) {
   impl_->freeColliders.push_back(c.slot_);
   c.physics_ = nullptr;
   c.slot_ = -1;
-  if (relink) impl_->link(c.object());
+  if (!relink) return;  // its object is being torn down, its parents perhaps already gone
+  c.transform().addFollowers(-1);
+  impl_->link(c.object());
 }
 
 void PhysicsWorld::add(Body& body) {

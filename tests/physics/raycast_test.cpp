@@ -70,5 +70,26 @@ TEST_F(PhysicsTest, RaysSeeCollidersWhereTheyAreNowAndOnlyEnabledOnes) {
   EXPECT_FALSE(physics.raycast({3, 0, 0}, {0, 0, 0}));  // no direction, no ray
 }
 
+// Colliders follow the objects above them, through a change of parent; a removed one leaves no
+// count behind on its former parents.
+TEST_F(PhysicsTest, RaysSeeCollidersWhereTheirParentsTakeThem) {
+  GameObject& first = world->createObject("First");
+  GameObject& second = world->createObject("Second");
+  GameObject& box = boxAt("Box", {0, 0, 10}, {1, 1, 1}, false);
+  box.transform().setParent(&first.transform(), /*keepWorldPose=*/false);
+  first.transform().localPosition = {3, 0, 0};
+  EXPECT_TRUE(physics.raycast({3, 0, 0}, {0, 0, 1}));
+  box.transform().setParent(&second.transform(), /*keepWorldPose=*/false);
+  EXPECT_FALSE(physics.raycast({3, 0, 0}, {0, 0, 1}));
+  second.transform().localPosition = {-4, 0, 0};
+  const std::optional<RayHit> hit = physics.raycast({-4, 0, 0}, {0, 0, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, &box);
+  EXPECT_EQ(first.transform().followersBeneath(), 0);
+  EXPECT_EQ(second.transform().followersBeneath(), 1);
+  world->removeNow(box);
+  EXPECT_EQ(second.transform().followersBeneath(), 0);
+}
+
 }  // namespace
 }  // namespace tf
