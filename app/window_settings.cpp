@@ -20,6 +20,7 @@ void WindowSettings::platformEvents(World& world) {
   const PlayerSettings& now = settings.current();
   window_.controls().setSettings(now);
   window_.setFullscreen(now.fullscreen);
+  window_.setAntialiasing(now.antialiasing);
   audio_.setVolumes(soundVolumes(now));
 }
 

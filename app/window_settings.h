@@ -1,6 +1,6 @@
 #pragma once
 // The player's settings in force in the window: the controls' sensitivity, inverted look and
-// bindings, the fullscreen window and the sound's volumes follow the world's Settings whenever they
+// bindings, the fullscreen window, its smooth edges and the sound's volumes follow the world's Settings whenever they
 // change (on the settings panel, say). F11 and Alt+Enter are a change of the settings, so the
 // window comes back as it was left at the next start.
 #include <cstdint>

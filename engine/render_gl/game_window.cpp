@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/render_gl/antialiasing.h"
 #include "engine/render_gl/desktop_aim.h"
 #include "engine/render_gl/desktop_backends.h"
 #include "engine/render_gl/window_manager.h"
@@ -86,13 +87,14 @@ GameWindow::GameWindow(const WindowOptions& options) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 1);  // the display encodes: cheaper than the shaders doing it
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  for (int samples : {4, 0}) {  // smooth edges where the display offers them
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                               options.height, flags);
-    if (window_ && (context_ = SDL_GL_CreateContext(window_))) break;
-    if (window_) SDL_DestroyWindow(window_);
+  // One sample: smooth edges come from a picture of our own (setAntialiasing), chosen once the
+  // context says what draws it.
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                             options.height, flags);
+  if (window_ && !(context_ = SDL_GL_CreateContext(window_))) {
+    SDL_DestroyWindow(window_);
     window_ = nullptr;
   }
   if (!window_) {
@@ -103,6 +105,8 @@ GameWindow::GameWindow(const WindowOptions& options) {
   SDL_GL_SetSwapInterval(1);  // wait for the display's refresh where it can
   try {
     renderer_ = std::make_unique<GlRenderer>();
+    if (const GLubyte* name = glGetString(GL_RENDERER)) glRenderer_ = reinterpret_cast<const char*>(name);
+    setAntialiasing(Antialiasing::Auto);
   } catch (...) {
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
@@ -113,6 +117,7 @@ GameWindow::GameWindow(const WindowOptions& options) {
 }
 
 GameWindow::~GameWindow() {
+  smooth_.reset();
   renderer_.reset();  // its GPU objects go while their context is still there
   for (SDL_GameController* pad : gamepads_) SDL_GameControllerClose(pad);
   SDL_GL_DeleteContext(context_);
@@ -196,10 +201,27 @@ bool GameWindow::frame(World& world, float seconds) {
 
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(window_, &width, &height);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  renderer_->draw(world, std::max(width, 1), std::max(height, 1));
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (samples_ > 1) {
+    if (!smooth_ || smooth_->width() != width || smooth_->height() != height)
+      smooth_ = std::make_unique<RenderTarget>(width, height, samples_, renderer_->framebufferEncodes());
+    smooth_->bind();
+    renderer_->draw(world, width, height);
+    smooth_->resolveInto(0);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    renderer_->draw(world, width, height);
+  }
   SDL_GL_SwapWindow(window_);
   return true;
+}
+
+void GameWindow::setAntialiasing(Antialiasing setting) {
+  const int samples = windowSamples(setting, glRenderer_);
+  if (samples == samples_) return;
+  samples_ = samples;
+  smooth_.reset();  // made at the next frame's size
 }
 
 }  // namespace tf

@@ -15,6 +15,8 @@
 #include "engine/input/input_backend.h"
 #include "engine/render_gl/desktop_controls.h"
 #include "engine/render_gl/gl_renderer.h"
+#include "engine/render_gl/render_target.h"
+#include "engine/settings/player_settings.h"
 #include "engine/xr/headset_backend.h"
 
 struct SDL_Window;
@@ -45,6 +47,10 @@ class GameWindow {
   // or without a window manager (window_manager.h).
   void setFullscreen(bool on);
   bool fullscreen() const;
+  // Smooth edges as the setting says (antialiasing.h): a multisampled picture resolved into
+  // the window's, or the window's own when one sample will do.
+  void setAntialiasing(Antialiasing setting);
+  int samples() const { return samples_; }
   std::unique_ptr<InputBackend> inputBackend();      // reads controls(); the window must outlive it
   std::unique_ptr<HeadsetBackend> headsetBackend();  // the same
 
@@ -67,6 +73,9 @@ class GameWindow {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
   std::unique_ptr<GlRenderer> renderer_;
+  std::string glRenderer_;                // the context's GL_RENDERER
+  int samples_ = 1;                       // a pixel, as setAntialiasing chose
+  std::unique_ptr<RenderTarget> smooth_;  // the multisampled picture, at the window's size
   DesktopControls controls_;
   std::vector<_SDL_GameController*> gamepads_;
   bool bareFullscreen_ = false;  // covering the screen by itself, where no window manager runs

@@ -56,6 +56,8 @@ class GlRenderer {
   // What the last draw read from the world.
   const SceneFrame& frame() const { return frame_; }
   const FontAtlas& font() const { return font_; }
+  // Whether the framebuffer it was made on stores sRGB (else its shaders encode).
+  bool framebufferEncodes() const { return srgbFramebuffer_; }
 
  private:
   struct MeshRange {

@@ -27,7 +27,7 @@ void checkComplete(const char* which) {
 
 }  // namespace
 
-RenderTarget::RenderTarget(int width, int height, int samples)
+RenderTarget::RenderTarget(int width, int height, int samples, bool srgb)
     : width_(width), height_(height), samples_(std::max(samples, 1)) {
   if (width <= 0 || height <= 0) throw std::runtime_error("a picture needs a size of at least 1 × 1");
   GLint maxSamples = 1;
@@ -36,7 +36,8 @@ RenderTarget::RenderTarget(int width, int height, int samples)
 
   glGenFramebuffers(1, &drawFramebuffer_);
   glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
-  colour_ = renderbuffer(GL_SRGB8_ALPHA8, width, height, samples_);
+  const GLenum format = srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+  colour_ = renderbuffer(format, width, height, samples_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
   depth_ = renderbuffer(GL_DEPTH_COMPONENT24, width, height, samples_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
@@ -44,7 +45,7 @@ RenderTarget::RenderTarget(int width, int height, int samples)
   if (samples_ > 1) {
     glGenFramebuffers(1, &resolveFramebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer_);
-    resolved_ = renderbuffer(GL_SRGB8_ALPHA8, width, height, 1);
+    resolved_ = renderbuffer(format, width, height, 1);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolved_);
     checkComplete("resolving");
   }
@@ -59,6 +60,13 @@ RenderTarget::~RenderTarget() {
 }
 
 void RenderTarget::bind() { glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_); }
+
+void RenderTarget::resolveInto(GLuint framebuffer) {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
 
 void RenderTarget::read(FramePixels& out) {
   GLuint source = drawFramebuffer_;

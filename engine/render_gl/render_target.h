@@ -11,7 +11,9 @@ namespace tf {
 class RenderTarget {
  public:
   // `samples` per pixel for smooth edges; 1 draws straight into the picture that is read back.
-  RenderTarget(int width, int height, int samples = 4);  // throws std::runtime_error
+  // The colour is stored sRGB-encoded (the framebuffer encodes what is drawn), or as written
+  // where `srgb` is false (for shaders that encode themselves). Throws std::runtime_error.
+  RenderTarget(int width, int height, int samples = 4, bool srgb = true);
   ~RenderTarget();
   RenderTarget(const RenderTarget&) = delete;
   RenderTarget& operator=(const RenderTarget&) = delete;
@@ -21,6 +23,8 @@ class RenderTarget {
 
   void bind();                  // the draws that follow go into this target
   void read(FramePixels& out);  // waits for the drawing, resolves it and copies it out
+  // Resolves the picture into `framebuffer` (0: the window's) of the same size, bound after.
+  void resolveInto(GLuint framebuffer);
 
  private:
   int width_, height_, samples_;

@@ -12,6 +12,10 @@ namespace tf {
 enum class Action { Pause, Back, FireRight, FireLeft, Headset, Fullscreen };
 inline constexpr size_t kActionCount = 6;
 
+// Smooth edges (4× multisampling) in the window: "auto" takes them where the machine affords
+// them (antialiasing.h), "on" and "off" decide for it.
+enum class Antialiasing { Auto, On, Off };
+
 struct PlayerSettings {
   static constexpr float kMinSensitivity = 0.1f, kMaxSensitivity = 5;
 
@@ -21,6 +25,7 @@ struct PlayerSettings {
   float mouseSensitivity = 1;  // × the head's turn per pixel, kMinSensitivity..kMaxSensitivity
   bool invertLook = false;     // mouse (and the right stick) up looks down
   bool fullscreen = false;     // the window fills the screen; F11 and Alt+Enter switch it too
+  Antialiasing antialiasing = Antialiasing::Auto;
   // By Action: SDL's key names ("Escape", "F8", "Space", "P"), or "Mouse Left", "Mouse Right",
   // "Mouse Middle".
   std::array<std::string, kActionCount> keys = {"Escape", "Backspace", "Mouse Left", "Mouse Right", "F8", "F11"};

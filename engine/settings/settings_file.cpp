@@ -40,6 +40,8 @@ const FlagSetting kFlags[] = {
     {"fullscreen", &PlayerSettings::fullscreen, "true or false: F11 and Alt+Enter switch it in the game"},
 };
 
+constexpr const char* kAntialiasingNames[] = {"auto", "on", "off"};  // by Antialiasing
+
 std::string trim(const std::string& s) {
   const size_t first = s.find_first_not_of(" \t\r");
   if (first == std::string::npos) return {};
@@ -101,6 +103,13 @@ SettingsRead parseSettings(const std::string& text, const std::string& fileName)
       read.settings.keys[a] = value;
       known = true;
     }
+    if (name == "antialiasing") {
+      const auto* named = std::find(std::begin(kAntialiasingNames), std::end(kAntialiasingNames), value);
+      if (named == std::end(kAntialiasingNames))
+        return refuse("antialiasing expects auto, on or off, not \"" + value + "\"");
+      read.settings.antialiasing = static_cast<Antialiasing>(named - std::begin(kAntialiasingNames));
+      known = true;
+    }
     if (name == "board_url") {
       if (!value.empty() && value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
         return refuse("board_url expects the score server's http:// or https:// address (or nothing), not \"" + value +
@@ -132,6 +141,8 @@ std::string settingsText(const PlayerSettings& settings) {
   };
   for (const NumberSetting& s : kNumbers) row(s.name, formatNumber(settings.*s.field), s.comment);
   for (const FlagSetting& s : kFlags) row(s.name, settings.*s.field ? "true" : "false", s.comment);
+  row("antialiasing", kAntialiasingNames[static_cast<size_t>(settings.antialiasing)],
+      "auto, on or off: smooth edges in the window (auto: where the machine affords them)");
   for (size_t a = 0; a < kActionCount; ++a)
     row(std::string("key_") + actionName(static_cast<Action>(a)), settings.keys[a],
         a == 0 ? "a key by its name (Escape, F8, Space, P) or Mouse Left, Mouse Right, Mouse Middle" : "");

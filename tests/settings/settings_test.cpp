@@ -44,6 +44,7 @@ TEST(SettingsFile, WhatIsWrittenReadsBackTheSame) {
   s.mouseSensitivity = 2.5f;
   s.invertLook = true;
   s.fullscreen = true;
+  s.antialiasing = Antialiasing::Off;
   s.keys[static_cast<size_t>(Action::Pause)] = "P";
   s.keys[static_cast<size_t>(Action::FireRight)] = "Space";
   s.keys[static_cast<size_t>(Action::FireLeft)] = "Mouse Middle";
@@ -55,7 +56,7 @@ TEST(SettingsFile, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(read.settings, s);
   const std::string text = readText(folder.file());
   for (const char* line :
-       {"master_volume = 0.35", "music_volume = 0.8", "invert_look = true", "key_pause = P",
+       {"master_volume = 0.35", "music_volume = 0.8", "invert_look = true", "antialiasing = off", "key_pause = P",
         "key_fire_left = Mouse Middle", "key_headset = F8", "board_url = https://board.example:8443"})
     EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
   EXPECT_FALSE(fs::exists(folder.file() + ".new")) << "no temporary file is left";
@@ -89,6 +90,7 @@ TEST(SettingsFile, ABrokenFileIsRefusedWithItsLineAndTheDefaultsPlay) {
       {"key_pause = Escape\nkey_pause = P\n", "Settings.txt:2: key_pause is set twice"},
       {"key_back = Hyperspace\n", "Settings.txt:1: key_back: no key or mouse button is called \"Hyperspace\""},
       {"key_fire_right = \n", "key_fire_right: no key or mouse button is called \"\""},
+      {"antialiasing = 4x\n", "Settings.txt:1: antialiasing expects auto, on or off, not \"4x\""},
       {"board_url = board.example\n",
        "Settings.txt:1: board_url expects the score server's http:// or https:// address"},
   };
