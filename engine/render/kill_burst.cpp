@@ -3,14 +3,16 @@
 #include "engine/core/game_object.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
 
 namespace tf {
 
 void KillBurst::afterEveryFrame() {
-  const bool shown = object().require<Renderer>().enabled();
-  if (wasShown_ && !shown) world().clone(*burst, object().transform().position());
-  wasShown_ = shown;
+  const Collider* body = object().get<Collider>();
+  const bool live = object().require<Renderer>().enabled() && (!body || body->enabled());
+  if (wasLive_ && !live) world().clone(*burst, object().transform().position());
+  wasLive_ = live;
 }
 
 void describeKillBurst(Registry& types) { types.type<KillBurst>("KillBurst").TF_FIELD(burst); }

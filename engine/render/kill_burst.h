@@ -1,7 +1,9 @@
 #pragma once
-// A creature's kill, seen: beside a Renderer, it leaves `burst` (shards, an ink cloud) where the
-// object is in the frame its renderer is switched off while the object is still there, which is
-// how the game's rules take a killed creature off the screen. A renderer that starts hidden, or
+// A target's kill, seen: beside a Renderer, it leaves `burst` (shards, an ink cloud, sparks,
+// petals) where the object is in the frame its renderer, or the collider beside it, is switched
+// off while the object is still there: that is how the game's rules take a killed creature or
+// bonus sphere off the screen, and how a flower's leaf, which withers in view, stops taking
+// shots. One burst a kill, whichever goes first; a target that starts hidden or untouchable, or
 // an object that goes away whole, bursts nothing.
 #include "engine/core/component.h"
 #include "engine/core/object_desc.h"
@@ -17,7 +19,7 @@ class KillBurst : public Component {
   void afterEveryFrame() override;
 
  private:
-  bool wasShown_ = false;
+  bool wasLive_ = false;  // shown and, with a collider, touchable
 };
 
 // Registers KillBurst for scene data: names, configured fields, operations.

@@ -1,6 +1,7 @@
 // The game's own scenes as the player sees them, drawn offscreen: the menu's high-score table
 // reads row by row, the pause panel opens where the player looks, the game-over dimming covers
-// the view and the panel's leaderboard shows the new best.
+// the view and the panel's leaderboard shows the new best; every kind of target bursts where it
+// is killed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,8 +13,12 @@
 #include <string>
 
 #include "app/setup.h"
+#include "combat/animation_flower.h"
+#include "combat/explosions.h"
 #include "engine/data/content.h"
 #include "engine/input/input_state.h"
+#include "engine/physics/collider.h"
+#include "engine/render/kill_burst.h"
 #include "engine/render_gl/offscreen_renderer.h"
 #include "engine/ui/text3d.h"
 #include "engine/xr/headset.h"
@@ -229,6 +234,52 @@ TEST_F(ScenePicture, GameOverDimsTheWholeViewAndShowsTheNewBestOnThePanel) {
   }
   // The blasters in the lower corners stand nearer than the dimming; everything else darkens.
   EXPECT_GT(darker, border * 3 / 4) << darker << " of " << border << " pixels along the edges of the view";
+}
+
+TEST_F(ScenePicture, EveryKindOfTargetBurstsWhereItIsKilled) {
+  world().openScene(kGame);
+  look({0, 0, 0});
+  testing::run(world(), 2);
+  struct Case {
+    const char* kind;
+    const char* burst;
+  } cases[] = {
+      {"Shark", "KillShards"}, {"Hydra", "InkCloud"}, {"BonusSphere", "SphereBurst"}, {"Flower", "PetalBurst"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const Vec3 ahead = object("/Player/CenterEyeAnchor").transform().position() + Vec3{0, 0, 300};
+    GameObject& creature = world().clone(*world().assets().find<Template>(c.kind), ahead);
+    testing::run(world(), 2);
+    KillBurst* burst = creature.getInChildren<KillBurst>();
+    ASSERT_NE(burst, nullptr);
+    GameObject& target = burst->object();
+    // One shot on its last life, delivered as the physics would.
+    if (auto* e = target.get<Explosions>()) e->Life = 0.01f;
+    if (auto* leaf = target.get<AnimationFlower>()) leaf->Life = 0.01f;
+    GameObject& bullet = world().createObject("Bullet");
+    bullet.tag = "Bullet";
+    bullet.transform().localPosition = target.transform().position();
+    Collider& shot = bullet.add<Collider>();
+    for (const auto& part : target.components()) part->triggerContact(shot);
+    const Vec3 at = target.transform().position();
+    testing::run(world(), 8);
+
+    const FramePixels with = render();
+    for (GameObject* root : std::vector<GameObject*>(world().roots()))
+      if (root->name == c.burst) world().removeNow(*root);
+    const FramePixels without = render();
+    const glm::vec2 ndc = onScreen(at);
+    const int cx = static_cast<int>((ndc.x * 0.5f + 0.5f) * kWidth),
+              cy = static_cast<int>((0.5f - ndc.y * 0.5f) * kHeight);
+    int near = 0, far = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (std::abs(brightness(with.at(x, y)) - brightness(without.at(x, y))) > 24)
+          (std::abs(x - cx) < 60 && std::abs(y - cy) < 60 ? near : far) += 1;
+    EXPECT_GT(near, 40) << "the burst's pixels around the kill, at " << cx << "," << cy;
+    EXPECT_LT(far, near / 4) << "and hardly any elsewhere";
+    world().removeNow(creature);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "engine/core/data_error.h"
 #include "engine/core/runner_hooks.h"
 #include "engine/data/content.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_types.h"
 #include "engine/render/creature_shape.h"
 #include "engine/render/material_file.h"
 #include "engine/render/render_settings.h"
@@ -218,7 +220,8 @@ TEST_F(Render, SceneWaterSetsTheWorldsWaterWhenItsSceneLoads) {
 }
 
 // A creature's body hidden by the rules while it is still there is a kill: it bursts, once.
-TEST_F(Render, AKillBurstsWhereTheCreatureWasHiddenAndNowhereElse) {
+TEST_F(Render, AKillBurstsWhereTheTargetWasHiddenOrMadeUntouchableAndNowhereElse) {
+  registerPhysicsTypes();
   testing::addTemplate(*world, R"({"template": "Shards", "object": {"name": "Shards"}})");
   struct Case {
     const char* name;
@@ -230,19 +233,30 @@ TEST_F(Render, AKillBurstsWhereTheCreatureWasHiddenAndNowhereElse) {
       {"shown throughout", false, [](World&, GameObject&) {}, 0},
       {"hidden from the start", true, [](World&, GameObject&) {}, 0},
       {"removed whole", false, [](World& w, GameObject& f) { w.removeAtEndOfFrame(f); }, 0},
+      {"untouchable, still shown", false, [](World&, GameObject& f) { f.require<Collider>().setEnabled(false); }, 1},
+      {"untouchable, then hidden", false,
+       [](World& w, GameObject& f) {
+         f.require<Collider>().setEnabled(false);
+         testing::run(w, 1);
+         f.require<Renderer>().setEnabled(false);
+       },
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::openScene(*world, std::string(R"({"scene": "S", "objects": [{"name": "Fish", "position": [3, 4, 5],
         "components": [{"type": "Renderer", "enabled": )") +
                                    (c.startsHidden ? "false" : "true") + R"(},
+                       {"type": "Collider", "fields": {"shape": "sphere", "radius": 1, "isTrigger": true}},
                        {"type": "KillBurst", "fields": {"burst": "Shards"}}]}]})");
     GameObject& fish = *world->findPath("/Fish");
     testing::run(*world, 2);
     c.act(*world, fish);
     testing::run(*world, 3);
+    int bursts = 0;
+    for (const GameObject* o : world->roots()) bursts += o->name == "Shards";
+    EXPECT_EQ(bursts, c.bursts);
     const GameObject* burst = world->findPath("/Shards");
-    EXPECT_EQ(burst != nullptr, c.bursts == 1);
     if (burst) {
       EXPECT_EQ(burst->transform().position(), Vec3(3, 4, 5));
     }
