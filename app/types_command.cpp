@@ -11,7 +11,7 @@ namespace tf {
 
 namespace {
 
-bool readOnly(const FieldInfo& field) { return field.kind.ends_with(", read-only"); }
+bool readOnly(const FieldInfo& field) { return field.kind().ends_with(", read-only"); }
 
 // A type's fields and operations as JSON; a fresh component gives the defaults.
 nlohmann::ordered_json describeType(const TypeInfo& info) {
@@ -20,7 +20,7 @@ nlohmann::ordered_json describeType(const TypeInfo& info) {
                               {"fields", nlohmann::ordered_json::array()},
                               {"operations", nlohmann::ordered_json::array()}};
   for (const FieldInfo& field : info.fields) {
-    nlohmann::ordered_json f{{"name", field.name}, {"kind", field.kind}};
+    nlohmann::ordered_json f{{"name", field.name}, {"kind", field.kind()}};
     if (!readOnly(field)) f["default"] = field.write(*fresh);  // read-only values need a live scene
     type["fields"].push_back(f);
   }

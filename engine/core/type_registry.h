@@ -44,7 +44,9 @@ struct FieldCodec;  // static std::string kind(); read(json, resolver, T&, error
 
 struct FieldInfo {
   std::string name;
-  std::string kind;  // "float", "list of object", ...
+  // "float", "list of object", ...: asked when needed, since a component reference names a type
+  // that may register after the one whose field it is.
+  std::function<std::string()> kind;
   // Reads `value` into the field (or, with component nullptr, only checks it).
   std::function<bool(Component* component, const Json& value, const Resolver& resolver, std::string& error)> read;
   std::function<Json(const Component& component)> write;
@@ -128,7 +130,7 @@ class TypeBuilder {
     using M = std::remove_cvref_t<std::invoke_result_t<Access, T&>>;
     FieldInfo& f = info_.fields.emplace_back();
     f.name = name;
-    f.kind = FieldCodec<M>::kind();
+    f.kind = &FieldCodec<M>::kind;
     const char* fieldName = f.name.c_str();
     f.read = [access, fieldName](Component* c, const Json& v, const Resolver& r, std::string& err) {
       if (!c) {
@@ -153,7 +155,7 @@ class TypeBuilder {
     using V = std::remove_cvref_t<std::invoke_result_t<Get, const T&>>;
     FieldInfo& f = info_.fields.emplace_back();
     f.name = name;
-    f.kind = FieldCodec<V>::kind() + ", read-only";
+    f.kind = [] { return FieldCodec<V>::kind() + ", read-only"; };
     f.read = [](Component*, const Json&, const Resolver&, std::string& err) { return err = "is read-only", false; };
     f.write = [get](const Component& c) { return FieldCodec<V>::write(get(static_cast<const T&>(c))); };
     return *this;

@@ -158,7 +158,7 @@ void checkFields(const ObjectDesc& o, const Resolver& resolver, const std::strin
     for (const FieldDesc& f : c.fields) {
       std::string error;
       if (!f.field->read(nullptr, f.value, resolver, error))
-        throw DataError(file, f.place, error + " (" + f.field->kind + ")");
+        throw DataError(file, f.place, error + " (" + f.field->kind() + ")");
     }
   for (const ObjectDesc& child : o.children) checkFields(child, resolver, file);
 }
@@ -201,7 +201,7 @@ bool setSceneField(SceneDesc& scene, std::string_view objectPath, std::string_vi
   const FieldInfo* info = target->type->field(field);
   if (!info) throw DataError("--set", place, "unknown field of " + target->type->name);
   std::string error;
-  if (!info->read(nullptr, value, resolver, error)) throw DataError("--set", place, error + " (" + info->kind + ")");
+  if (!info->read(nullptr, value, resolver, error)) throw DataError("--set", place, error + " (" + info->kind() + ")");
   for (FieldDesc& f : target->fields)
     if (f.field == info) {
       f.value = value;

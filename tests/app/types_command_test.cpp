@@ -27,6 +27,11 @@ TEST(TypesCommand, ListsEveryTypeWithItsFieldsDefaultsAndOperations) {
   for (const auto& f : source["fields"])
     if (f["name"] == "isPlaying") watchedOnly = !f.contains("default") && f["kind"] == "bool, read-only";
   EXPECT_TRUE(watchedOnly) << source.dump();
+  // The match controller registers before the keeper it hands the result to: the kind still names it.
+  for (const auto& f : named("InZoneSpawn")["fields"])
+    if (f["name"] == "save") {
+      EXPECT_EQ(f["kind"], "component reference (TestSaveGame)");
+    }
 
   const std::string text = describeTypes(false);
   EXPECT_NE(text.find("KillTimer\n  killDelay  (float) = 10.0\n"), std::string::npos) << text.substr(0, 400);
