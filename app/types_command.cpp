@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/setup.h"
+#include "app/watch.h"
 #include "engine/core/component.h"
 #include "engine/core/type_registry.h"
 
@@ -24,6 +25,8 @@ nlohmann::ordered_json describeType(const TypeInfo& info) {
     if (!readOnly(field)) f["default"] = field.write(*fresh);  // read-only values need a live scene
     type["fields"].push_back(f);
   }
+  for (const KeyedWatch& w : keyedWatches())
+    if (info.name == w.type) type["fields"].push_back({{"name", w.path}, {"kind", w.kind}});
   for (const OpInfo& op : info.ops)
     type["operations"].push_back({{"name", op.name}, {"argument", argKindName(op.arg)}});
   return type;

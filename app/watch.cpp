@@ -70,6 +70,15 @@ const FieldInfo& enabledField() {
   return field;
 }
 
+std::span<const KeyedWatch> keyedWatches() {
+  static const KeyedWatch watches[] = {
+      {"Renderer", "material[n].PROPERTY", "colour [r, g, b, a] or 2-vector [x, y], read-only"},
+      {"Animation", "state[CLIP].speed", "float, read-only"},
+      {"Animation", "state[CLIP].time", "float, read-only"},
+  };
+  return watches;
+}
+
 std::optional<WatchPath> parseWatchPath(const std::string& text, std::string& error) {
   WatchPath w;
   w.text = text;

@@ -9,6 +9,7 @@
 // An object that does not exist (yet, or any more) reads null, and so do a material index, a
 // material property and an animation state that the object's component does not have (now).
 #include <optional>
+#include <span>
 #include <string>
 
 #include "engine/core/world.h"
@@ -29,6 +30,14 @@ struct WatchPath {
 
 // The enabled flag of every component, as a watchable field of its own.
 const FieldInfo& enabledField();
+
+// The watch-only values picked by a key in brackets, as `tidefire types` lists them.
+struct KeyedWatch {
+  const char* type;  // "Renderer"
+  const char* path;  // "material[n].PROPERTY"
+  const char* kind;
+};
+std::span<const KeyedWatch> keyedWatches();
 
 // Parses and checks a watch path against the registry; nullopt with `error` set when it is bad.
 std::optional<WatchPath> parseWatchPath(const std::string& text, std::string& error);

@@ -27,6 +27,8 @@ TEST(TypesCommand, ListsEveryTypeWithItsFieldsDefaultsAndOperations) {
   for (const auto& f : source["fields"])
     if (f["name"] == "isPlaying") watchedOnly = !f.contains("default") && f["kind"] == "bool, read-only";
   EXPECT_TRUE(watchedOnly) << source.dump();
+  EXPECT_EQ(named("Animation")["fields"].back(),
+            (nlohmann::json{{"name", "state[CLIP].time"}, {"kind", "float, read-only"}}));
   // The match controller registers before the keeper it hands the result to: the kind still names it.
   for (const auto& f : named("InZoneSpawn")["fields"])
     if (f["name"] == "save") {
