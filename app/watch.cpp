@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/anim/animation.h"
+#include "engine/anim/animator.h"
 #include "engine/core/runner_hooks.h"
 #include "engine/render/renderer.h"
 
@@ -35,9 +36,11 @@ bool parseKeyedWatch(const TypeInfo& type, std::string_view rest, WatchPath& w, 
     w.name = part;
     return true;
   }
-  if (type.cppType == typeid(Animation) && rest.starts_with("state[")) {
+  const bool player = type.cppType == typeid(Animation), controller = type.cppType == typeid(Animator);
+  if ((player || controller) && rest.starts_with("state[")) {
     if (!splitKeyed(rest, "state", key, part) || key.empty())
-      error = "expected OBJECTPATH:Animation.state[CLIP].speed or .time in \"" + w.text + "\"";
+      error = "expected OBJECTPATH:" + type.name + ".state[" + (player ? "CLIP" : "STATE") + "].speed or .time in \"" +
+              w.text + "\"";
     else if (part != "speed" && part != "time")
       error = "an animation state has a speed and a time, not \"" + part + "\"";
     w.kind = WatchPath::Kind::AnimationState;
@@ -48,8 +51,22 @@ bool parseKeyedWatch(const TypeInfo& type, std::string_view rest, WatchPath& w, 
   return false;
 }
 
+// A controller's state by name, in the first layer that has it: its speed, and its time while it
+// is the layer's current state (null otherwise).
+Json readControllerState(const Animator& a, const WatchPath& w) {
+  for (size_t l = 0; l < a.layers.size(); ++l)
+    for (const AnimatorState& s : a.layers[l].states) {
+      if (s.name != w.state) continue;
+      if (w.name == "speed") return codec_detail::shortestDouble(s.speed);
+      const int layer = static_cast<int>(l);
+      return a.currentState(layer) == s.name ? Json(codec_detail::shortestDouble(a.stateTime(layer))) : Json();
+    }
+  return nullptr;
+}
+
 Json readKeyedWatch(const Component& c, const WatchPath& w) {
   if (w.kind == WatchPath::Kind::AnimationState) {
+    if (const auto* controller = dynamic_cast<const Animator*>(&c)) return readControllerState(*controller, w);
     const AnimationState* s = static_cast<const Animation&>(c).findState(w.state);
     if (!s) return nullptr;
     return codec_detail::shortestDouble(w.name == "speed" ? s->speed : s->time);
@@ -75,6 +92,8 @@ std::span<const KeyedWatch> keyedWatches() {
       {"Renderer", "material[n].PROPERTY", "colour [r, g, b, a] or 2-vector [x, y], read-only"},
       {"Animation", "state[CLIP].speed", "float, read-only"},
       {"Animation", "state[CLIP].time", "float, read-only"},
+      {"Animator", "state[STATE].speed", "float, read-only"},
+      {"Animator", "state[STATE].time", "float, read-only (null unless it is its layer's current state)"},
   };
   return watches;
 }

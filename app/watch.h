@@ -4,6 +4,7 @@
 //   /Player/Hand:Collider.enabled                     any component's enabled flag (watch only)
 //   /Fish:Renderer.material[0]._Color                 a property of a renderer's material, as drawn
 //   /Fish:Animation.state[FishWiggle].time            an animation player's state, by clip: .speed, .time
+//   /Button:Animator.state[Pressed].time              a controller's state, by name (time while current)
 //   /Player.active  .position  .rotation  .scale      an object property (rotation in Euler degrees)
 //   time.scale  time.clock  time.frame                 a global, or one a module registered
 // An object that does not exist (yet, or any more) reads null, and so do a material index, a

@@ -139,17 +139,15 @@ TEST(Runner, EveryComponentsEnabledFlagIsWatchableButNotSet) {
 // A material is read as the renderer draws it (its own copy once it changed one); an index, a
 // property or a state the object lacks reads null, as a missing object does.
 TEST(Runner, MaterialPropertiesAndAnimationStatesAreWatchable) {
-  const RunResult r = run({"--scene",  "tests/fixtures/runner/looks.json",
-                           "--frames", "3",
-                           "--dt",     "0.25",
-                           "--input",  "tests/fixtures/runner/looks_input.json",
-                           "--watch",  "/Fish:Renderer.material[0]._Color",
-                           "--watch",  "/Fish:Renderer.material[0]._TintColor",
-                           "--watch",  "/Fish:Renderer.material[1]._Color",
-                           "--watch",  "/Fish:Renderer.material[0]._Nope",
-                           "--watch",  "/Fish:Animation.state[FishWiggle].time",
-                           "--watch",  "/Fish:Animation.state[FishWiggle].speed",
-                           "--watch",  "/Fish:Animation.state[Other].time"});
+  std::vector<std::string> args = {"--scene", "tests/fixtures/runner/looks.json",      "--frames", "3", "--dt", "0.25",
+                                   "--input", "tests/fixtures/runner/looks_input.json"};
+  for (const char* watch : {"/Fish:Renderer.material[0]._Color", "/Fish:Renderer.material[0]._TintColor",
+                            "/Fish:Renderer.material[1]._Color", "/Fish:Renderer.material[0]._Nope",
+                            "/Fish:Animation.state[FishWiggle].time", "/Fish:Animation.state[FishWiggle].speed",
+                            "/Fish:Animation.state[Other].time", "/Fish:Animator.state[Pressed].time",
+                            "/Fish:Animator.state[Pressed].speed", "/Fish:Animator.state[Idle].time"})
+    args.insert(args.end(), {"--watch", watch});
+  const RunResult r = run(args);
   ASSERT_EQ(r.code, 0) << r.err;
   for (const char* line : {
            R"({"frame":0,"watch":"/Fish:Renderer.material[0]._Color","value":[0.95,0.42,0.36,1.0]})",
@@ -164,6 +162,12 @@ TEST(Runner, MaterialPropertiesAndAnimationStatesAreWatchable) {
            // twice the speed from frame 2: 0.5 s + 0.5 s into a 0.8 s loop
            R"({"frame":2,"watch":"/Fish:Animation.state[FishWiggle].time","value":0.19999999})",
            R"({"frame":2,"watch":"/Fish:Animation.state[FishWiggle].speed","value":2.0})",
+           // a controller's state has a time only while it is its layer's current one
+           R"({"frame":0,"watch":"/Fish:Animator.state[Pressed].time","value":null})",
+           R"({"frame":0,"watch":"/Fish:Animator.state[Pressed].speed","value":0.5})",
+           R"({"frame":1,"watch":"/Fish:Animator.state[Idle].time","value":0.5})",
+           R"({"frame":2,"watch":"/Fish:Animator.state[Pressed].time","value":0.125})",
+           R"({"frame":2,"watch":"/Fish:Animator.state[Idle].time","value":null})",
        })
     EXPECT_NE(r.out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << r.out;
   EXPECT_EQ(r.out.find(R"({"frame":1,"watch":"/Fish:Renderer.material[0]._Color")"), std::string::npos)
