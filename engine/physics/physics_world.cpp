@@ -215,7 +215,8 @@ struct PhysicsWorld::Impl {
     return {btTransform(toBt(rotation), toBt(t.position() + rotation * (c.center * scale))),
             shapeScaling(c.shape, scale)};
   }
-  void sync(ColliderSlot& s) {
+  // `box`: false when the caller sets the broadphase box itself right after (coverPath).
+  void sync(ColliderSlot& s, bool box = true) {
     const Collider& c = *s.collider;
     if (c.transform().worldChangeStamp() <= s.syncedAt) return;  // not moved since: nothing to do
     s.syncedAt = Transform::now();
@@ -228,7 +229,7 @@ struct PhysicsWorld::Impl {
     if (scaling != s.shape->getLocalScaling()) s.shape->setLocalScaling(scaling);
     s.object.setWorldTransform(pose);
     proxy->m_collisionFilterGroup = group;
-    world.updateSingleAabb(&s.object);
+    if (box) world.updateSingleAabb(&s.object);
   }
   // Colliders follow what moved since the last look (World::takeMoved): what stands still costs
   // nothing here.
@@ -614,7 +615,7 @@ void PhysicsWorld::Impl::stepBody(World& w, BodySlot& b, float h) {
     step.t.setPosition(step.pos);  // a handler's placement wins
   b.lastPosition = step.t.position();
   if (live(step.own)) {
-    sync(mine);
+    sync(mine, /*box=*/false);
     // The others see the path it took.
     b.pathFrom = step.start + offset;
     b.pathMotion = toVec(mine.object.getWorldTransform().getOrigin()) - b.pathFrom;
