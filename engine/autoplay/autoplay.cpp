@@ -139,7 +139,16 @@ void Autoplay::clickButton(GameObject& button, float dt) {
   const Quat want = lookRotation(button.transform().position() - from);
   hands_[1] = turnTowards(hands_[1], want, dt);
   head_ = turnTowards(head_, want, dt);
-  const bool aimed = angleBetween(hands_[1], want) < 0.5f;
+  bool aimed = angleBetween(hands_[1], want) < 0.5f;
+  // Either trigger clicks with both lasers. A match leaves the left hand wherever its last target
+  // was, perhaps on another of the game-over panel's buttons, so at game over it points at the
+  // floor before the right one clicks (and stays there on the menu after).
+  if (world_.activeScene() != 0) {
+    const Vec3 facing = r->transform().rotation() * kForward;
+    const Quat lowered = lookRotation(Vec3{0, -1, 0} + 0.3f * facing);
+    hands_[0] = turnTowards(hands_[0], lowered, dt);
+    aimed = aimed && angleBetween(hands_[0], lowered) < 0.5f;
+  }
   aimedFor_ = aimed ? aimedFor_ + dt : 0;
   if (pressFor_ > 0) {
     pressFor_ += dt;

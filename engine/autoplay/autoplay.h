@@ -9,6 +9,8 @@
 //              the right hand, the next for the left), leading a moving one, and holds the trigger
 //              while on target; the head turns towards the right hand's target
 //   game over: points at the menu button and clicks it
+//   (from game over on, the left hand points at the floor while the right one clicks: either
+//   trigger clicks with both lasers, and a button under the left one would be clicked too)
 //
 // Targets are objects tagged `targetTag` whose renderer is shown. Hands and head turn at a
 // limited rate, as a person's would. Cost per frame: one walk over the world's components.

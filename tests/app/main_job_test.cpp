@@ -40,6 +40,9 @@ TEST(MainJob, QuickMatchesKeepTheirResultAcrossRuns) {
   EXPECT_GT(match.matchTime, kQuickEnergyTime + 10);
   EXPECT_EQ(first.bestBefore, 0);
   EXPECT_EQ(first.bestAfter, match.score);
+  // The run quits from the menu, whose leaderboard it read: no button under the bot's other hand
+  // restarted the match at game over.
+  EXPECT_FALSE(first.leaderboardRows.empty()) << progress.str();
 
   options.seed = 4;
   std::ostringstream progress2;
