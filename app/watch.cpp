@@ -23,13 +23,14 @@ bool splitKeyed(std::string_view rest, std::string_view head, std::string& key, 
   return true;
 }
 
-// Renderer.material[n].PROPERTY and Animation.state[CLIP].speed/.time; false when `rest` is
-// neither, true with `error` set when it is one of them, written wrong.
+// Renderer.material[n].PROPERTY, Animation.state[CLIP].speed/.time and Animator.state[STATE].speed/
+// .time; false when `rest` is none of them, true with `error` set when it is one, written wrong.
 bool parseKeyedWatch(const TypeInfo& type, std::string_view rest, WatchPath& w, std::string& error) {
   std::string key, part;
   if (type.cppType == typeid(Renderer) && rest.starts_with("material[")) {
-    if (!splitKeyed(rest, "material", key, part) || key.empty() || part.empty() ||
-        std::from_chars(key.data(), key.data() + key.size(), w.material).ptr != key.data() + key.size() ||
+    const bool split = splitKeyed(rest, "material", key, part);
+    const auto [end, fault] = std::from_chars(key.data(), key.data() + key.size(), w.material);
+    if (!split || key.empty() || part.empty() || fault != std::errc() || end != key.data() + key.size() ||
         w.material < 0)
       error = "expected OBJECTPATH:Renderer.material[n].PROPERTY in \"" + w.text + "\"";
     w.kind = WatchPath::Kind::MaterialProperty;

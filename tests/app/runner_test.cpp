@@ -99,6 +99,8 @@ TEST(Runner, BadArgumentsExitNonZeroWithOneMessage) {
        "--watch: expected OBJECTPATH:Renderer.material[n].PROPERTY in \"/Fish:Renderer.material[first]._Color\""},
       {{"--scene", kScene, "--watch", "/Fish:Renderer.material[0]"},
        "expected OBJECTPATH:Renderer.material[n].PROPERTY"},
+      {{"--scene", kScene, "--watch", "/Fish:Renderer.material[99999999999]._Color"},
+       "expected OBJECTPATH:Renderer.material[n].PROPERTY"},
       {{"--scene", kScene, "--watch", "/Fish:Animation.state[FishWiggle].weight"},
        "--watch: an animation state has a speed and a time, not \"weight\""},
       {{"--scene", kScene, "--watch", "/Fish:Animation.state[].time"}, "expected OBJECTPATH:Animation.state[CLIP]"},
