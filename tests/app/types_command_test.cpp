@@ -30,7 +30,8 @@ TEST(TypesCommand, ListsEveryTypeWithItsFieldsDefaultsAndOperations) {
   EXPECT_EQ(named("Animation")["fields"].back(),
             (nlohmann::json{{"name", "state[CLIP].time"}, {"kind", "float, read-only"}}));
   // The match controller registers before the keeper it hands the result to: the kind still names it.
-  for (const auto& f : named("InZoneSpawn")["fields"])
+  const nlohmann::json controller = named("InZoneSpawn");
+  for (const auto& f : controller["fields"])
     if (f["name"] == "save") {
       EXPECT_EQ(f["kind"], "component reference (TestSaveGame)");
     }
