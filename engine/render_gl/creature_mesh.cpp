@@ -122,16 +122,18 @@ class CreatureBuilder : public MeshBuilder {
     }
   }
 
-  // Pairs of legs from the body's sides down to the floor of the box.
+  // Pairs of legs from the body's sides down to the floor of the box. They walk in the vertex
+  // shader: neighbours, and the two of a pair, half a stride apart.
   void legs() {
     for (int k = 0; k < body_.legs; ++k) {
       const float s = 0.25f + 0.5f * (static_cast<float>(k) + 0.5f) / static_cast<float>(body_.legs);
       for (const float side : {1.0f, -1.0f}) {
+        const float stride = kPi * static_cast<float>((k + (side > 0 ? 0 : 1)) % 2);
         const Vec3 hip{side * halfWidth(s) * 0.8f, 0, s - 0.5f};
         const Vec3 knee{side * (halfWidth(s) + (0.5f - halfWidth(s)) * 0.7f), halfHeight(s) * 0.8f, s - 0.5f};
         const Vec3 foot{side * 0.46f, -0.48f, s - 0.5f + (s - 0.5f) * 0.3f};
-        tube(hip, knee, 0.05f, 0.04f);
-        tube(knee, foot, 0.04f, 0.02f);
+        tube(hip, knee, 0.05f, 0.04f, {0, stride}, {0.5f, stride});
+        tube(knee, foot, 0.04f, 0.02f, {0.5f, stride}, {1, stride});
       }
     }
   }
@@ -159,8 +161,9 @@ class CreatureBuilder : public MeshBuilder {
       }
   }
 
-  // A four-sided tube from `a` to `b`, narrowing from radius `ra` to `rb`.
-  void tube(Vec3 a, Vec3 b, float ra, float rb) {
+  // A four-sided tube from `a` to `b`, narrowing from radius `ra` to `rb`; a leg's with its
+  // limb values at each end (MeshVertex::limb).
+  void tube(Vec3 a, Vec3 b, float ra, float rb, Vec2 limbA = {0, 0}, Vec2 limbB = {0, 0}) {
     const Vec3 along = glm::normalize(b - a);
     const Vec3 helper = std::abs(along.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
     const Vec3 u = glm::normalize(glm::cross(along, helper)), v = glm::cross(along, u);
@@ -173,7 +176,7 @@ class CreatureBuilder : public MeshBuilder {
         const float angle = static_cast<float>(k) / kSides * 2 * kPi;
         const Vec3 n = std::cos(angle) * u + std::sin(angle) * v;
         const Vec3 p = c + r * n;
-        vertex(p, n, uvOf(p));
+        vertex(p, n, uvOf(p), 0, end ? limbB : limbA);
       }
     }
     const uint32_t row = kSides + 1;

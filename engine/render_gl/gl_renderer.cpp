@@ -181,6 +181,8 @@ void GlRenderer::makeMeshes() {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, byteOffset(offsetof(MeshVertex, uv)));
   glEnableVertexAttribArray(9);
   glVertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, stride, byteOffset(offsetof(MeshVertex, paint)));
+  glEnableVertexAttribArray(10);
+  glVertexAttribPointer(10, 2, GL_FLOAT, GL_FALSE, stride, byteOffset(offsetof(MeshVertex, limb)));
 
   const float corners[] = {0, 0, 1, 0, 1, 1, 0, 1};  // a triangle fan
   glBindBuffer(GL_ARRAY_BUFFER, cornerBuffer_);

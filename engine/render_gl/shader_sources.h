@@ -72,6 +72,7 @@ layout(location = 3) in mat4 iModel;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iParams;
 layout(location = 9) in float aPaint;
+layout(location = 10) in vec2 aLimb;  // a leg's share from hip to foot, its place in the stride
 uniform mat4 uViewProjection;
 uniform float uOutline;  // 1 in the outline pass: the hull grows by the instance's outline width
 uniform vec4 uSwim;      // side wave, up wave (weights), waves along the body, wing flap weight
@@ -99,23 +100,36 @@ out float vFacing;  // 1 face-on, 0 edge-on
 #endif
 void main() {
   vec3 local = aPosition;
+  vec3 bent = aNormal;  // the normal, turned with the surface as the body bends
   float phase = iParams.x, amplitude = iParams.y;
   float s = aUv.x;
-  // A travelling wave from head to tail, strongest at the tail.
+  // A travelling wave from head to tail, strongest at the tail. Moving x (or y) by w(z) turns
+  // the normal's z by -w'(z) times its x (or y); z runs with s.
   float tail = (1.0 - s) * (1.0 - s) + 0.1;
-  float wave = amplitude * tail * sin(phase - 6.2831853 * uSwim.z * s);
+  float along = phase - 6.2831853 * uSwim.z * s;
+  float wave = amplitude * tail * sin(along);
+  float slope = amplitude * (-2.0 * (1.0 - s) * sin(along) - 6.2831853 * uSwim.z * tail * cos(along));
   local.x += uSwim.x * wave;
   local.y += uSwim.y * wave;
-  // Wings beat up and down, more at the tips, a little later towards the tail.
+  bent.z -= slope * (uSwim.x * aNormal.x + uSwim.y * aNormal.y);
+  // Wings beat up and down, more at the tips, a little later towards the tail (uv.y is x).
   float span = abs(aUv.y) * 2.0;
-  local.y += uSwim.w * amplitude * span * span * sin(phase - 1.5 * s);
+  float beat = sin(phase - 1.5 * s);
+  local.y += uSwim.w * amplitude * span * span * beat;
+  bent.x -= uSwim.w * amplitude * 8.0 * aUv.y * beat * aNormal.y;
   // A bell opens and closes, its rim most.
-  local.xy *= 1.0 + uPulse * amplitude * (1.0 - s) * sin(phase);
+  float open = 1.0 + uPulse * amplitude * (1.0 - s) * sin(phase);
+  local.xy *= open;
+  bent.z += uPulse * amplitude * sin(phase) * dot(aPosition.xy, aNormal.xy) / open;
+  // Legs walk: each swings forward and back about its hip and lifts its foot on the way forward.
+  float stride = phase + aLimb.y;
+  local.z += aLimb.x * 0.08 * sin(stride);
+  local.y += aLimb.x * 0.05 * max(cos(stride), 0.0);
 
   mat3 m = mat3(iModel);
   // The cofactor matrix carries normals through any scale, up to a length normalize() removes.
   mat3 normalMatrix = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
-  vec3 n = normalize(normalMatrix * aNormal);
+  vec3 n = normalize(normalMatrix * bent);
   vec3 world = (iModel * vec4(local, 1.0)).xyz + n * (uOutline * iParams.w);
 
   vec3 ray = world - uEye;

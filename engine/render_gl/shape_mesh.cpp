@@ -85,8 +85,8 @@ glm::vec4 capProfile(float t, float base, float h, float up) {
 
 }  // namespace
 
-uint32_t MeshBuilder::vertex(Vec3 position, Vec3 normal, Vec2 uv, float paint) {
-  mesh_.vertices.push_back({position, glm::normalize(normal), uv, paint});
+uint32_t MeshBuilder::vertex(Vec3 position, Vec3 normal, Vec2 uv, float paint, Vec2 limb) {
+  mesh_.vertices.push_back({position, glm::normalize(normal), uv, paint, limb});
   return static_cast<uint32_t>(mesh_.vertices.size() - 1);
 }
 

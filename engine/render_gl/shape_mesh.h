@@ -18,6 +18,9 @@ struct MeshVertex {
   Vec3 normal;  // outward, unit length
   Vec2 uv;
   float paint = 0;  // 0 the material's colour, 1 an eye's dark
+  // A leg's vertex: its share of the way from the hip to the foot (0 for all else), and the
+  // leg's place in the walking stride (radians).
+  Vec2 limb{0, 0};
 };
 
 struct MeshData {
@@ -28,7 +31,7 @@ struct MeshData {
 // Builds a mesh a vertex and a triangle at a time.
 class MeshBuilder {
  public:
-  uint32_t vertex(Vec3 position, Vec3 normal, Vec2 uv, float paint = 0);
+  uint32_t vertex(Vec3 position, Vec3 normal, Vec2 uv, float paint = 0, Vec2 limb = {0, 0});
   // A triangle, turned if need be so that it faces the way its vertices' normals point.
   void triangle(uint32_t a, uint32_t b, uint32_t c);
   void quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d);  // a b c d around the edge

@@ -99,6 +99,29 @@ TEST_F(CreaturePicture, ACreatureCoversThePixelsItsBoundsSayAndSwims) {
   EXPECT_NE(render().rgba, first) << "the stroke bends the body";
 }
 
+// A walker's body holds still; its legs step.
+TEST_F(CreaturePicture, ACrabsLegsWalkWhileItsShellHoldsStill) {
+  for (const int legs : {0, 3}) {
+    SCOPED_TRACE(legs);
+    Renderer& crab = shape("Crab", Shape::Box, {0, -0.5f, 6}, {material("Steel", {{"_Color", {0.6f, 0.6f, 0.7f, 1}}})},
+                           {2, 1.2f, 2});
+    crab.object().transform().localRotation = glm::angleAxis(glm::radians(90.0f), Vec3{0, 1, 0});  // side on
+    crab.object().add<CreatureShape>([&](CreatureShape& c) {
+      c.profile = {0.55f, 0.9f, 1, 1, 0.9f, 0.6f};
+      c.width = 0.6f;
+      c.height = 0.5f;
+      c.legs = legs;
+      c.swim = SwimStyle::Still;
+      c.beat = 2;
+    });
+    run(*world, 1);
+    const std::vector<uint8_t> first = render().rgba;
+    run(*world, 9);  // a quarter stride
+    EXPECT_EQ(render().rgba != first, legs > 0);
+    world->removeNow(crab.object());
+  }
+}
+
 // Under water the floor and the surface fade into the open water before the far clip, so no
 // row of the picture jumps from one to the other at the horizon.
 TEST_F(CreaturePicture, UnderWaterTheHorizonHasNoSeam) {
