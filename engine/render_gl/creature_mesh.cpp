@@ -7,13 +7,15 @@ namespace tf {
 
 namespace {
 
-constexpr int kRings = 20;   // along the spine
-constexpr int kAround = 14;  // around the body
+// Along the spine and around the body, by Detail.
+constexpr int kRingsOf[] = {20, 8};
+constexpr int kAroundOf[] = {14, 8};
 constexpr float kPi = glm::pi<float>();
 
 class CreatureBuilder : public MeshBuilder {
  public:
-  explicit CreatureBuilder(const CreatureBody& body) : body_(body) {}
+  CreatureBuilder(const CreatureBody& body, Detail detail)
+      : body_(body), rings_(kRingsOf[static_cast<int>(detail)]), around_(kAroundOf[static_cast<int>(detail)]) {}
 
   // Half-width of the body at share `s` of the spine: the profile smoothed between its points.
   float radius(float s) const {
@@ -31,33 +33,33 @@ class CreatureBuilder : public MeshBuilder {
 
   void loft() {
     const uint32_t first = static_cast<uint32_t>(mesh().vertices.size());
-    for (int i = 0; i <= kRings; ++i) {
-      const float s = static_cast<float>(i) / kRings;
-      const float ds = 0.5f / kRings;
+    for (int i = 0; i <= rings_; ++i) {
+      const float s = static_cast<float>(i) / rings_;
+      const float ds = 0.5f / rings_;
       const float hw = std::max(halfWidth(s), 1e-4f), hh = std::max(halfHeight(s), 1e-4f);
       // How fast the section grows along the spine, for the normals' lean towards the head.
       const float grow = (radius(s + ds) - radius(s - ds)) / (2 * ds) / std::max(radius(s), 1e-3f);
-      for (int a = 0; a <= kAround; ++a) {
-        const float angle = static_cast<float>(a) / kAround * 2 * kPi;
+      for (int a = 0; a <= around_; ++a) {
+        const float angle = static_cast<float>(a) / around_ * 2 * kPi;
         const float c = std::cos(angle), sn = std::sin(angle);
         const Vec3 position{hw * c, hh * sn, s - 0.5f};
         const Vec3 normal{c / hw, sn / hh, -grow};
         vertex(position, normal, {s, position.x});
       }
     }
-    const uint32_t row = kAround + 1;
-    for (uint32_t i = 0; i < kRings; ++i)
-      for (uint32_t a = 0; a < kAround; ++a) {
+    const uint32_t row = static_cast<uint32_t>(around_) + 1;
+    for (uint32_t i = 0; i < static_cast<uint32_t>(rings_); ++i)
+      for (uint32_t a = 0; a < static_cast<uint32_t>(around_); ++a) {
         const uint32_t v = first + i * row + a;
         quad(v, v + 1, v + 1 + row, v + row);
       }
     // Close the ends where the profile leaves them open.
-    for (const int end : {0, kRings}) {
-      const float s = static_cast<float>(end) / kRings;
+    for (const int end : {0, rings_}) {
+      const float s = static_cast<float>(end) / rings_;
       const Vec3 facing{0, 0, end == 0 ? -1.0f : 1.0f};
       const uint32_t centre = vertex({0, 0, s - 0.5f}, facing, {s, 0});
       const uint32_t ring = first + static_cast<uint32_t>(end) * row;
-      for (uint32_t a = 0; a < kAround; ++a) {
+      for (uint32_t a = 0; a < static_cast<uint32_t>(around_); ++a) {
         const MeshVertex& p = mesh().vertices[ring + a];
         const MeshVertex& q = mesh().vertices[ring + a + 1];
         triangle(centre, vertex(p.position, facing, p.uv), vertex(q.position, facing, q.uv));
@@ -184,12 +186,13 @@ class CreatureBuilder : public MeshBuilder {
   }
 
   const CreatureBody& body_;
+  const int rings_, around_;
 };
 
 }  // namespace
 
-MeshData makeCreatureMesh(const CreatureBody& body) {
-  CreatureBuilder b(body);
+MeshData makeCreatureMesh(const CreatureBody& body, Detail detail) {
+  CreatureBuilder b(body, detail);
   b.loft();
   b.tail();
   b.dorsal();

@@ -9,6 +9,7 @@
 
 namespace tf {
 
-MeshData makeCreatureMesh(const CreatureBody& body);
+// Far: fewer rings along the spine and sides around it, for a creature a few dozen pixels long.
+MeshData makeCreatureMesh(const CreatureBody& body, Detail detail = Detail::Near);
 
 }  // namespace tf

@@ -153,9 +153,12 @@ Range append(const MeshData& mesh, std::vector<MeshVertex>& vertices, std::vecto
 }  // namespace
 
 void GlRenderer::makeMeshes() {
-  for (int s = 0; s < kShapeCount; ++s)
+  for (int s = 0; s < kShapeCount; ++s) {
     meshes_[static_cast<size_t>(s)] =
         append<MeshRange>(makeShapeMesh(static_cast<Shape>(s)), meshVertices_, meshIndices_);
+    farMeshes_[static_cast<size_t>(s)] =
+        append<MeshRange>(makeShapeMesh(static_cast<Shape>(s), Detail::Far), meshVertices_, meshIndices_);
+  }
   GLuint buffers[6];
   glGenBuffers(6, buffers);
   meshBuffer_ = buffers[0];
@@ -203,15 +206,16 @@ void GlRenderer::uploadMeshes() {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytesOf(meshIndices_), meshIndices_.data(), GL_STATIC_DRAW);
 }
 
-const GlRenderer::MeshRange& GlRenderer::creatureMesh(const CreatureBody& body) {
-  for (const auto& [known, range] : creatureMeshes_)
-    if (known == body) return range;
-  // A kind not seen before: made once, the buffers grow (a scene's kinds all show up early).
-  const MeshRange range = append<MeshRange>(makeCreatureMesh(body), meshVertices_, meshIndices_);
-  creatureMeshes_.emplace_back(body, range);
+const GlRenderer::MeshRange& GlRenderer::creatureMesh(const CreatureBody& body, Detail detail) {
+  for (const CreatureMesh& known : creatureMeshes_)
+    if (known.detail == detail && known.body == body) return known.range;
+  // A kind not seen before (at this detail): made once, the buffers grow (a scene's kinds all
+  // show up early).
+  const MeshRange range = append<MeshRange>(makeCreatureMesh(body, detail), meshVertices_, meshIndices_);
+  creatureMeshes_.push_back({body, detail, range});
   glBindVertexArray(shapeVao_);
   uploadMeshes();
-  return creatureMeshes_.back().second;
+  return creatureMeshes_.back().range;
 }
 
 void GlRenderer::makeTextures() {
@@ -322,10 +326,11 @@ void GlRenderer::upload() {
   creatureScratch_.clear();
   const auto gather = [&](const std::vector<CreatureDraw>& draws, std::vector<CreatureRun>& runs) {
     runs.clear();
-    for (const CreatureDraw& d : draws) creatureMesh(d.body->body());
-    for (const auto& [body, range] : creatureMeshes_)
+    const auto detailOf = [](const CreatureDraw& d) { return d.far ? Detail::Far : Detail::Near; };
+    for (const CreatureDraw& d : draws) creatureMesh(d.body->body(), detailOf(d));
+    for (const auto& [body, detail, range] : creatureMeshes_)
       for (const CreatureDraw& d : draws) {
-        if (!(d.body->body() == body)) continue;
+        if (detailOf(d) != detail || !(d.body->body() == body)) continue;
         CreatureRun* run = runs.empty() ? nullptr : &runs.back();
         if (!run || run->mesh != &range || run->swim != d.body->swim || run->waves != d.body->waves ||
             run->caustics != d.caustics) {
@@ -408,8 +413,8 @@ void GlRenderer::drawMesh(const MeshRange& mesh, GLsizeiptr firstInstance, GLsiz
                                     byteOffset(static_cast<GLsizeiptr>(mesh.firstIndex) * 4), count, mesh.baseVertex);
 }
 
-void GlRenderer::drawShapes(Shape shape, GLsizeiptr firstInstance, GLsizei count) {
-  drawMesh(meshes_[static_cast<size_t>(shape)], firstInstance, count);
+void GlRenderer::drawShapes(Shape shape, GLsizeiptr firstInstance, GLsizei count, Detail detail) {
+  drawMesh((detail == Detail::Far ? farMeshes_ : meshes_)[static_cast<size_t>(shape)], firstInstance, count);
 }
 
 void GlRenderer::drawCreatures(bool outlines) {
@@ -546,7 +551,8 @@ void GlRenderer::drawTransparent() {
         const int variant = (draw.textured ? kTinted | kTextured : kTinted) | (draw.softEdges ? kSoftEdges : 0);
         use(shapePrograms_[static_cast<size_t>(variant)].program, shapeVao_, true);
         useShapes(variant);
-        drawShapes(draw.shape, transparentStart_ + draw.first, static_cast<GLsizei>(draw.count));
+        drawShapes(draw.shape, transparentStart_ + draw.first, static_cast<GLsizei>(draw.count),
+                   draw.far ? Detail::Far : Detail::Near);
         break;
       }
       case TransparentDraw::Kind::Sprites: {

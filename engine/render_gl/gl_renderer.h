@@ -94,11 +94,11 @@ class GlRenderer {
   void makeTextures();
   void makePrograms();
   void uploadMeshes();
-  const MeshRange& creatureMesh(const CreatureBody& body);
+  const MeshRange& creatureMesh(const CreatureBody& body, Detail detail);
   void upload();
   const ShapeProgram& useShapes(int variant);
   void drawMesh(const MeshRange& mesh, GLsizeiptr firstInstance, GLsizei count);
-  void drawShapes(Shape shape, GLsizeiptr firstInstance, GLsizei count);
+  void drawShapes(Shape shape, GLsizeiptr firstInstance, GLsizei count, Detail detail = Detail::Near);
   void drawTextured(int variant, const std::array<std::vector<ShapeInstance>, kShapeCount>& lists,
                     const std::array<GLsizeiptr, kShapeCount>& starts, float veil);
   void drawCreatures(bool outlines);
@@ -112,8 +112,13 @@ class GlRenderer {
   GLuint meshBuffer_ = 0, indexBuffer_ = 0;
   std::vector<MeshVertex> meshVertices_;  // every mesh, as on the GPU
   std::vector<uint32_t> meshIndices_;
-  std::array<MeshRange, kShapeCount> meshes_{};
-  std::vector<std::pair<CreatureBody, MeshRange>> creatureMeshes_;
+  std::array<MeshRange, kShapeCount> meshes_{}, farMeshes_{};  // by shape
+  struct CreatureMesh {
+    CreatureBody body;
+    Detail detail;
+    MeshRange range;
+  };
+  std::vector<CreatureMesh> creatureMeshes_;
   // This frame's creature instances, runs of one kind: where each run starts in shapeInstances_.
   struct CreatureRun {
     const MeshRange* mesh;

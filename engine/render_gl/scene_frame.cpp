@@ -220,7 +220,8 @@ class SceneReader {
                            static_cast<uint32_t>(out_.pendingShapes.size() - 1),
                            1,
                            look.textured,
-                           look.softEdges};
+                           look.softEdges,
+                           seenSmall(model, boundingRadius(model))};
       addTransparent(model, flatAxis(r.shape, model), 0, false, order, draw);
     }
   }
@@ -234,14 +235,19 @@ class SceneReader {
     const float thinnest = std::min(
         {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
     if (outOfView(model, boundingRadius(model) * kCreatureReach)) return;
+    const bool far = seenSmall(model, boundingRadius(model));
     const glm::vec4 swim{body.phase(), body.amplitude, 0, 0};
     const size_t materials = std::max<size_t>(r.materials.size(), 1);
     for (size_t i = 0; i < materials; ++i) {
       const Look look = lookOf(materialAt(r, i));
       if (look.outlined)
         out_.creatureOutlines.push_back(
-            {&body, {model, linearColor(look.outline), swim + glm::vec4(0, 0, 0, thinnest * kOutlineShare)}});
-      if (look.surface) out_.creatures.push_back({&body, {model, linearColor(look.color), swim}, nearFloor(model)});
+            {&body,
+             {model, linearColor(look.outline), swim + glm::vec4(0, 0, 0, thinnest * kOutlineShare)},
+             false,
+             far});
+      if (look.surface)
+        out_.creatures.push_back({&body, {model, linearColor(look.color), swim}, nearFloor(model), far});
     }
   }
 
@@ -300,7 +306,7 @@ class SceneReader {
         if (!out_.transparent.empty()) {
           TransparentDraw& last = out_.transparent.back();
           if (last.kind == draw.kind && last.shape == draw.shape && last.textured == draw.textured &&
-              last.softEdges == draw.softEdges && last.first + last.count == draw.first) {
+              last.softEdges == draw.softEdges && last.far == draw.far && last.first + last.count == draw.first) {
             ++last.count;
             continue;
           }
@@ -311,6 +317,12 @@ class SceneReader {
   }
 
  private:
+  // Whether a sphere of `radius` about the model's origin spans under kFarAngle of the view.
+  bool seenSmall(const glm::mat4& model, float radius) const {
+    const float depth = (out_.view * glm::vec4(glm::vec3(model[3]), 1)).z;
+    return radius < kFarAngle * depth;
+  }
+
   bool outOfView(const glm::mat4& model, float radius) const {
     if (!culling_) return false;
     const glm::vec4 centre{glm::vec3(model[3]), 1};

@@ -31,7 +31,8 @@
 //     fog colour while there is fog. Under water (render_settings.h) the water's own colour,
 //     shafts and far fade take the fog's place.
 //   - Shapes and creatures whose bounding sphere lies wholly outside the view are not drawn (a
-//     creature's sphere is twice its box's, for fins, tentacles and the swim beyond it).
+//     creature's sphere is twice its box's, for fins, tentacles and the swim beyond it). Creatures
+//     and tinted shapes whose sphere spans under kFarAngle of the view draw coarser meshes.
 //   - Opaque shapes first, batched by shape; then everything transparent (tinted shapes,
 //     particles, images, texts) from back to front. Flat things (quads, planes, panel-thin
 //     boxes, texts, images) sort by their distance along their normal, so a text always comes
@@ -57,6 +58,10 @@ namespace tf {
 
 class World;
 
+// Radians across (of the bounding sphere's radius over its distance) below which creatures and
+// tinted shapes take coarse meshes: about a dozen pixels of a 720-pixel, 90° view.
+inline constexpr float kFarAngle = 0.025f;
+
 // The background without fog: deep water.
 inline constexpr Color kClearColor{0.02f, 0.07f, 0.13f, 1};
 
@@ -74,6 +79,7 @@ struct CreatureDraw {
   const CreatureShape* body;  // which mesh and how it swims; valid until the world next steps
   ShapeInstance instance;
   bool caustics = false;  // near enough the floor for them
+  bool far = false;       // small enough on the screen for the coarse mesh (Detail::Far)
 };
 
 // How the water looks this frame: the uniforms of the water in the shaders.
@@ -106,6 +112,7 @@ struct TransparentDraw {
   uint32_t first = 0, count = 0;  // Shapes: into transparentShapes; Sprites: into sprites; Quads: the batch
   bool textured = false;          // Shapes
   bool softEdges = false;         // Shapes: with "_EdgeFade"
+  bool far = false;               // Shapes: small enough on the screen for the coarse mesh
 };
 
 struct SceneFrame {

@@ -6,14 +6,19 @@ namespace tf {
 
 namespace {
 
-constexpr int kSegments = 24;    // around the round shapes
-constexpr int kRings = 12;       // from pole to pole of the sphere
+// Around the round shapes, and from pole to pole of the sphere, by Detail.
+constexpr int kSegments[] = {24, 8};
+constexpr int kRings[] = {12, 6};
 constexpr int kPlaneCells = 32;  // a side of the plane
 constexpr float kPi = glm::pi<float>();
 
 // The round shapes, on top of the plain builder.
 class ShapeBuilder : public MeshBuilder {
  public:
+  explicit ShapeBuilder(Detail detail)
+      : segments_(kSegments[static_cast<int>(detail)]), rings_(kRings[static_cast<int>(detail)]) {}
+  int rings() const { return rings_; }
+
   // A surface of revolution about y: `profile(t)` gives (radius, y, normal radial part, normal y)
   // for t in 0..1 from bottom to top.
   template <class Profile>
@@ -22,16 +27,16 @@ class ShapeBuilder : public MeshBuilder {
     for (int i = 0; i <= steps; ++i) {
       const float t = static_cast<float>(i) / static_cast<float>(steps);
       const glm::vec4 p = profile(t);
-      for (int s = 0; s <= kSegments; ++s) {
-        const float u = static_cast<float>(s) / kSegments;
+      for (int s = 0; s <= segments_; ++s) {
+        const float u = static_cast<float>(s) / static_cast<float>(segments_);
         const float angle = u * 2 * kPi;
         const float c = std::cos(angle), sn = std::sin(angle);
         vertex({p.x * c, p.y, p.x * sn}, {p.z * c, p.w, p.z * sn}, {u, v0 + (v1 - v0) * t});
       }
     }
-    const uint32_t row = kSegments + 1;
+    const uint32_t row = static_cast<uint32_t>(segments_) + 1;
     for (int i = 0; i < steps; ++i)
-      for (uint32_t s = 0; s < kSegments; ++s) {
+      for (uint32_t s = 0; s < static_cast<uint32_t>(segments_); ++s) {
         const uint32_t a = first + static_cast<uint32_t>(i) * row + s;
         quad(a, a + 1, a + 1 + row, a + row);
       }
@@ -39,9 +44,9 @@ class ShapeBuilder : public MeshBuilder {
   // A flat disc of radius 0.5 at height y facing up (+1) or down (-1).
   void disc(float y, float facing) {
     const uint32_t centre = vertex({0, y, 0}, {0, facing, 0}, {0.5f, 0.5f});
-    for (int s = 0; s < kSegments; ++s) {
-      const float a0 = static_cast<float>(s) / kSegments * 2 * kPi,
-                  a1 = static_cast<float>(s + 1) / kSegments * 2 * kPi;
+    const float segments = static_cast<float>(segments_);
+    for (int s = 0; s < segments_; ++s) {
+      const float a0 = static_cast<float>(s) / segments * 2 * kPi, a1 = static_cast<float>(s + 1) / segments * 2 * kPi;
       const uint32_t p0 = vertex({0.5f * std::cos(a0), y, 0.5f * std::sin(a0)}, {0, facing, 0},
                                  {0.5f + 0.5f * std::cos(a0), 0.5f + 0.5f * std::sin(a0)});
       const uint32_t p1 = vertex({0.5f * std::cos(a1), y, 0.5f * std::sin(a1)}, {0, facing, 0},
@@ -74,6 +79,9 @@ class ShapeBuilder : public MeshBuilder {
     const uint32_t e = vertex(c - 0.5f * uAxis + 0.5f * vAxis, normal, {0, 1});
     quad(a, b, d, e);
   }
+
+ private:
+  int segments_, rings_;
 };
 
 // Half-ellipsoid cap: radius 0.5, height h, its flat side at y = base, bulging along `up` (±1).
@@ -115,12 +123,12 @@ void MeshBuilder::sheet(Vec3 a, Vec3 b, Vec3 c, Vec2 uvA, Vec2 uvB, Vec2 uvC) {
   }
 }
 
-MeshData makeShapeMesh(Shape shape) {
-  ShapeBuilder b;
+MeshData makeShapeMesh(Shape shape, Detail detail) {
+  ShapeBuilder b(detail);
   switch (shape) {
     case Shape::Sphere:
       b.revolve(
-          kRings,
+          b.rings(),
           [](float t) {
             const float phi = (t - 0.5f) * kPi;
             return glm::vec4{0.5f * std::cos(phi), 0.5f * std::sin(phi), std::cos(phi), std::sin(phi)};
@@ -137,7 +145,7 @@ MeshData makeShapeMesh(Shape shape) {
       break;
     case Shape::Capsule:  // a body of half the height between two half-ellipsoid caps
       b.revolve(
-          kRings / 2, [](float t) { return capProfile(1 - t, -0.25f, 0.25f, -1); }, 0, 0.25f);
+          b.rings() / 2, [](float t) { return capProfile(1 - t, -0.25f, 0.25f, -1); }, 0, 0.25f);
       b.revolve(
           1,
           [](float t) {
@@ -145,7 +153,7 @@ MeshData makeShapeMesh(Shape shape) {
           },
           0.25f, 0.75f);
       b.revolve(
-          kRings / 2, [](float t) { return capProfile(t, 0.25f, 0.25f, 1); }, 0.75f, 1);
+          b.rings() / 2, [](float t) { return capProfile(t, 0.25f, 0.25f, 1); }, 0.75f, 1);
       break;
     case Shape::Cone:  // the side leans in by 0.5 over a height of 1: its normal is (1, 0.5)
       b.revolve(

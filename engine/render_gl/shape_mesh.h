@@ -44,6 +44,10 @@ class MeshBuilder {
   MeshData mesh_;
 };
 
-MeshData makeShapeMesh(Shape shape);
+// How finely a round mesh is made: Far for what covers a few dozen pixels at most, whose
+// vertices would cost the frame more than its pixels.
+enum class Detail { Near, Far };
+
+MeshData makeShapeMesh(Shape shape, Detail detail = Detail::Near);
 
 }  // namespace tf

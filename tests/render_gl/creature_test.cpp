@@ -32,6 +32,7 @@ TEST(CreatureMesh, EveryKindStaysInItsBoxAndHasWhatItsNumbersAsk) {
   for (const Kind& k : kKinds) {
     SCOPED_TRACE(k.name);
     const MeshData mesh = makeCreatureMesh(k.body);
+    EXPECT_LT(makeCreatureMesh(k.body, Detail::Far).vertices.size(), mesh.vertices.size()) << "far, coarser";
     ASSERT_FALSE(mesh.indices.empty());
     ASSERT_EQ(mesh.indices.size() % 3, 0u);
     int eyeVertices = 0;

@@ -4,6 +4,7 @@
 
 #include "engine/anim/particle_system.h"
 #include "engine/core/camera.h"
+#include "engine/render/creature_shape.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/render_gl/scene_frame.h"
@@ -196,6 +197,22 @@ TEST_F(SceneRead, ShapesWhollyOutsideTheViewAreLeftOutAndThoseAtItsEdgeKept) {
   read(false);
   EXPECT_EQ(frame.opaque[static_cast<size_t>(Shape::Sphere)].size(), 3u) << "a reading for other views keeps all";
   EXPECT_EQ(frame.transparent.size(), 1u);
+}
+
+TEST_F(SceneRead, ThingsSmallOnTheScreenTakeTheCoarseMeshes) {
+  const Material* glass = material("Glass", "_TintColor", {0, 0, 1, 0.5f});
+  const Material* gold = material("Gold", "_Color", {1, 0.8f, 0.2f, 1});
+  for (float z : {200.0f, 5.0f}) {
+    shape(Shape::Sphere, {0, 0, z}, glass);
+    shape(Shape::Capsule, {0, 1, z}, gold).object().add<CreatureShape>();
+  }
+  read();
+  ASSERT_EQ(frame.transparent.size(), 2u) << "far and near do not share a run";
+  EXPECT_TRUE(frame.transparent[0].far);
+  EXPECT_FALSE(frame.transparent[1].far);
+  ASSERT_EQ(frame.creatures.size(), 2u);
+  EXPECT_TRUE(frame.creatures[0].far);
+  EXPECT_FALSE(frame.creatures[1].far);
 }
 
 TEST_F(SceneRead, WithoutAMainCameraNothingIsDrawn) {
