@@ -80,7 +80,8 @@ BENCHMARK(BM_QuickMatch)->Unit(benchmark::kMillisecond)->Iterations(1);
 // 1280 x 720 offscreen with one sample per pixel: whole frames until the picture is finished.
 // For the figure on two cores: LP_NUM_THREADS=2 taskset -c 0,1 build/bench/match_bench
 // Before the underwater look (shapes lit per pixel through one program, mipmapped pattern) it ran
-// 42–67 fps side by side with the look's 52–85 (best of four: 67 and 85) on a loaded machine.
+// 42–67 fps side by side with the look's 52–85 (best of four: 67 and 85) on a loaded machine;
+// the look before its cuts for the planes, the view and far meshes 80–97 against 85–141 after.
 void BM_GameScenePicture(benchmark::State& state) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tidefire-picture-bench";
   std::filesystem::remove_all(dir);
