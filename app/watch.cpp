@@ -84,7 +84,8 @@ const FieldInfo& enabledField() {
   static const FieldInfo field{
       "enabled", [] { return std::string("bool, read-only"); },
       [](Component*, const Json&, const Resolver&, std::string& err) { return err = "is read-only", false; },
-      [](const Component& c) { return Json(c.enabled()); }};
+      [](const Component& c) { return Json(c.enabled()); },
+      {}};
   return field;
 }
 

@@ -49,6 +49,10 @@ class Component : public SceneThing {
   // Keep the capture small (a pointer or two) so the start does not allocate.
   void startRoutine(const char* name, float waitSeconds, std::function<void()> action);
 
+  // Called once when the component is built, after its fields are read and before onCreate
+  // (a template's pooled copies are built when their scene loads): set up here what the first
+  // use would otherwise allocate in the middle of a match.
+  virtual void prepare() {}
   virtual void onCreate() {}
   virtual void onEnabled() {}
   virtual void beforeFirstFrame() {}
@@ -61,6 +65,12 @@ class Component : public SceneThing {
   virtual void applicationPause(bool /*paused*/) {}
   virtual void applicationQuit() {}
   virtual void onDisabled() {}
+
+ protected:
+  Component() = default;
+  // A pooled copy is put back to its template's state by copy-assigning its component types:
+  // that copies what a type declares and leaves the engine's bookkeeping below alone.
+  Component& operator=(const Component&) { return *this; }
 
  private:
   friend class World;

@@ -11,6 +11,8 @@
 
 namespace tf {
 
+struct PooledCopy;
+
 class GameObject : public SceneThing {
  public:
   GameObject();
@@ -87,6 +89,7 @@ class GameObject : public SceneThing {
   bool removed_ = false;
   bool removeAtEndOfFrame_ = false;
   bool survivesLoads_ = false;
+  PooledCopy* pooledIn_ = nullptr;  // the template copy this object belongs to, owned by its pool
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };

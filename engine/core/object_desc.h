@@ -42,11 +42,18 @@ struct Template {
   ObjectDesc root;
 };
 
-// A scene: its root objects, built when the scene loads.
+// Copies of a template made ready when a scene loads, for the clones its match makes.
+struct PoolDesc {
+  const Template* source = nullptr;
+  int count = 0;
+};
+
+// A scene: its root objects, built when the scene loads, and its template pools.
 struct SceneDesc {
   std::string name;
   std::string file;
   std::vector<ObjectDesc> roots;
+  std::vector<PoolDesc> pools;
 };
 
 template <>

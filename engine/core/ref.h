@@ -3,6 +3,7 @@
 // world's table: once its target is removed the generation moves on and the reference reads as
 // none. Dereferencing a none reference throws a SceneError naming the field it came from.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <type_traits>
 
@@ -35,6 +36,19 @@ class SceneThing {
   friend class World;
   World* world_ = nullptr;
   Handle handle_;
+};
+
+// Where the things of a reused template copy went: the handle each had when the copy was first
+// built, and the thing now. References copied from that first build are moved onto the new
+// handles; any other handle stays as it is.
+struct HandleMoves {
+  std::span<const Handle> built;
+  std::span<SceneThing* const> now;
+  Handle operator()(Handle h) const {
+    for (size_t i = 0; i < built.size(); ++i)
+      if (built[i] == h) return now[i]->handle();
+    return h;
+  }
 };
 
 // Resolves a handle; defined in world.cpp.
@@ -75,6 +89,7 @@ class Ref {
 
   // The configured field this reference came from, for the error message.
   void setField(const char* field) { field_ = field; }
+  void move(const HandleMoves& moves) { handle_ = moves(handle_); }
   bool operator==(const Ref& other) const { return get() == other.get(); }
 
  private:

@@ -50,6 +50,8 @@ struct FieldInfo {
   // Reads `value` into the field (or, with component nullptr, only checks it).
   std::function<bool(Component* component, const Json& value, const Resolver& resolver, std::string& error)> read;
   std::function<Json(const Component& component)> write;
+  // Moves the references in the field onto a reused copy's new handles (none: it holds none).
+  std::function<void(Component& component, const HandleMoves& moves)> moveReferences;
 };
 
 using OpArg = std::variant<std::monostate, bool, int, float, std::string>;
@@ -65,6 +67,11 @@ struct TypeInfo {
   std::string name;
   std::type_index cppType = typeid(void);
   std::function<std::unique_ptr<Component>()> make;
+  // Copies one component's own state onto another of this type: how a pooled template copy is
+  // put back to its template's state. None for a type that cannot be copied that way (a field
+  // of a kind that may hold references the pool cannot follow, or state that is not copyable):
+  // templates with such a component are built afresh at each clone.
+  std::function<void(Component& to, const Component& from)> assign;
   std::deque<FieldInfo> fields;  // deque: names stay put, references point at them
   std::vector<OpInfo> ops;
 
@@ -78,6 +85,27 @@ bool opArgFromJson(const Json& value, ArgKind kind, OpArg& out);
 
 template <class T>
 class TypeBuilder;
+
+// Field values a pooled copy can be put back to by copying: plain values, asset references,
+// references (moved onto the copy's own things) and lists of them.
+template <class M>
+struct CopyableFieldValue : std::bool_constant<std::is_arithmetic_v<M> || std::is_enum_v<M>> {};
+template <>
+struct CopyableFieldValue<std::string> : std::true_type {};
+template <>
+struct CopyableFieldValue<Vec2> : std::true_type {};
+template <>
+struct CopyableFieldValue<Vec3> : std::true_type {};
+template <>
+struct CopyableFieldValue<Quat> : std::true_type {};
+template <>
+struct CopyableFieldValue<Color> : std::true_type {};
+template <class A>
+struct CopyableFieldValue<AssetRef<A>> : std::true_type {};
+template <class T>
+struct CopyableFieldValue<Ref<T>> : std::true_type {};
+template <class M>
+struct CopyableFieldValue<std::vector<M>> : CopyableFieldValue<M> {};
 
 class Registry {
  public:
@@ -145,6 +173,11 @@ class TypeBuilder {
       return true;
     };
     f.write = [access](const Component& c) { return FieldCodec<M>::write(access(static_cast<const T&>(c))); };
+    if constexpr (!CopyableFieldValue<M>::value) info_.assign = nullptr;
+    if constexpr (holdsReferences<M>())
+      f.moveReferences = [access](Component& c, const HandleMoves& moves) {
+        moveReferences(access(static_cast<T&>(c)), moves);
+      };
     return *this;
   }
 
@@ -198,6 +231,23 @@ class TypeBuilder {
 
  private:
   template <class M>
+  static constexpr bool holdsReferences() {
+    if constexpr (requires(M m, const HandleMoves& moves) { m.move(moves); })
+      return true;
+    else if constexpr (requires { typename M::value_type; } && !std::is_same_v<M, std::string>)
+      return holdsReferences<typename M::value_type>();
+    else
+      return false;
+  }
+  template <class M>
+  static void moveReferences(M& value, const HandleMoves& moves) {
+    if constexpr (requires { value.move(moves); }) {
+      value.move(moves);
+    } else {
+      for (auto& item : value) moveReferences(item, moves);
+    }
+  }
+  template <class M>
   static void nameReferences(M& value, const char* field) {
     if constexpr (requires { value.setField(field); }) {
       value.setField(field);
@@ -218,6 +268,8 @@ template <class T>
 TypeBuilder<T> Registry::type(std::string name) {
   TypeInfo& info = add(std::move(name), std::type_index(typeid(T)));
   info.make = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+  if constexpr (std::is_copy_assignable_v<T>)
+    info.assign = [](Component& to, const Component& from) { static_cast<T&>(to) = static_cast<const T&>(from); };
   return TypeBuilder<T>(*this, info);
 }
 

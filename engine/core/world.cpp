@@ -44,6 +44,8 @@ World::World(WorldOptions options)
   pendingRemovals_.reserve(256);
   graveyard_.reserve(256);
   objectsWithRemovedComponents_.reserve(64);
+  freeSlots_.reserve(4096);
+  roots_.reserve(1024);
   routines_.reserve(512);
   moved_.reserve(4096);
 }
@@ -51,6 +53,7 @@ World::World(WorldOptions options)
 World::~World() {
   // Objects go first so that components can still reach the systems while they are torn down.
   for (auto& slot : slots_) slot.object.reset();
+  pools_.clear();
   graveyard_.clear();
   systems_.clear();
 }
@@ -180,6 +183,13 @@ void World::unwatchLive(const void* owner) {
 void World::removeNow(GameObject& object) {
   if (object.removed_) return;
   if (events_.on()) events_.emit(time_.frame, "removed", {{"object", object.path()}});
+  // A pooled clone goes back to its pool whole; a part of one, or one that code has changed
+  // in shape (objects moved or added, components added), leaves the pool for good.
+  PooledCopy* copy = object.pooledIn_;
+  if (copy && (&object != copy->objects.front().get() || !intact(*copy))) {
+    handBack(*copy);
+    copy = nullptr;
+  }
   if (Transform* parent = object.transform_.parent_) {
     auto& siblings = parent->children_;
     siblings.erase(std::find(siblings.begin(), siblings.end(), &object.transform_));
@@ -189,6 +199,7 @@ void World::removeNow(GameObject& object) {
     detachRoot(object);
   }
   removeTree(object);
+  if (copy) copy->pool->ready.push_back(copy);
 }
 
 void World::removeTree(GameObject& object) {
@@ -374,6 +385,19 @@ GameObject& World::buildObjects(const ObjectDesc& d, Transform* parent, const st
   return o;
 }
 
+void World::readFields(const std::vector<std::pair<std::string, GameObject*>>& built,
+                       const std::vector<std::pair<const ComponentDesc*, Component*>>& made,
+                       std::string_view fileName) {
+  BuildResolver resolver(*this, built);
+  for (auto& [cd, c] : made)
+    for (const FieldDesc& f : cd->fields) {
+      std::string error;
+      if (!f.field->read(c, f.value, resolver, error))
+        log_.error(std::string(fileName) + ": " + f.place + ": " + error);
+    }
+  for (auto& [cd, c] : made) c->prepare();
+}
+
 GameObject& World::build(const ObjectDesc& desc, Transform* parent, std::string_view fileName, const Pose* pose) {
   return *build(std::span<const ObjectDesc>(&desc, 1), parent, fileName, pose).front();
 }
@@ -386,29 +410,45 @@ std::vector<GameObject*> World::build(std::span<const ObjectDesc> descs, Transfo
   for (const ObjectDesc& d : descs) roots.push_back(&buildObjects(d, parent, "", built, made));
   if (pose)
     for (GameObject* r : roots) r->transform().setPositionAndRotation(pose->position, pose->rotation);
-  BuildResolver resolver(*this, built);
-  for (auto& [cd, c] : made)
-    for (const FieldDesc& f : cd->fields) {
-      std::string error;
-      if (!f.field->read(c, f.value, resolver, error))
-        log_.error(std::string(fileName) + ": " + f.place + ": " + error);
-    }
+  readFields(built, made, fileName);
   // Components learn they exist only once the whole tree and its fields are in place.
   for (GameObject* r : roots)
     if (!r->removed_) tellTree(*r);
   return roots;
 }
 
+// A clone from the template's pool (or built afresh), at `pose` in the world, told it exists.
+GameObject& World::makeClone(const Template& source, const Pose& pose) {
+  TemplatePool& pool = poolOf(source);
+  if (!pool.poolable) {
+    ++freshClones_;
+    return build(source.root, nullptr, source.file, &pose);
+  }
+  PooledCopy* copy = nullptr;
+  if (!pool.ready.empty()) {
+    copy = pool.ready.back();
+    pool.ready.pop_back();
+    revive(*copy);
+  } else {
+    ++freshClones_;
+    copy = &buildCopy(pool);
+  }
+  GameObject& made = *copy->objects.front();
+  made.transform().setPositionAndRotation(pose.position, pose.rotation);
+  tellTree(made);
+  return made;
+}
+
 GameObject& World::clone(const Template& source, Vec3 position, Quat rotation) {
   const Pose pose{position, rotation};
-  GameObject& o = build(source.root, nullptr, source.file, &pose);
+  GameObject& o = makeClone(source, pose);
   if (events_.on()) tellCloned(source, o.path(), o, pose);
   return o;
 }
 
 GameObject& World::clone(const Template& source, Vec3 position, Quat rotation, Transform& parent) {
   const Pose pose{position, rotation};
-  GameObject& o = build(source.root, nullptr, source.file, &pose);
+  GameObject& o = makeClone(source, pose);
   const std::string madeAt = events_.on() ? o.path() : std::string();
   o.transform().setParent(&parent, /*keepWorldPose=*/true);
   if (events_.on()) tellCloned(source, madeAt, o, pose);
@@ -477,7 +517,10 @@ void World::replaceScenes(int buildIndex) {
   for (GameObject* r : roots_)
     if (!r->survivesLoads_) leaving.push_back(r);
   for (GameObject* r : leaving) removeNow(*r);
+  dropPools();
+  freshClones_ = 0;
   activeScene_ = buildIndex;
+  for (const PoolDesc& p : desc.pools) makePool(*p.source, p.count);
   build(desc.roots, nullptr, desc.file);
   if (events_.on()) events_.emit(time_.frame, "scene-replaced", {{"index", buildIndex}, {"scene", desc.name}});
 }
@@ -568,8 +611,10 @@ void World::endOfFrame() {
     std::erase_if(afterEveryFrameList_, gone);
     componentsToCompact_ = handlerListsToCompact_ = false;
   }
+  // A pooled object keeps its removed components for the copy's next use.
   for (GameObject* o : objectsWithRemovedComponents_)
-    if (!o->removed_) std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->removed_; });
+    if (!o->removed_ && !o->pooledIn_)
+      std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->removed_; });
   objectsWithRemovedComponents_.clear();
   graveyard_.clear();
 }

@@ -31,6 +31,7 @@
 #include "engine/core/random.h"
 #include "engine/core/scene_error.h"
 #include "engine/core/system.h"
+#include "engine/core/template_pool.h"
 #include "engine/core/time.h"
 
 namespace tf {
@@ -72,12 +73,20 @@ class World {
   void removeComponent(Component& component);   // at once
   void keepAcrossLoads(GameObject& object);     // its root survives scene loads
 
-  // Templates.
+  // Templates. A clone comes from its template's pool (template_pool.h): a scene's pools are
+  // made when it loads, `count` copies of each template its data names (SceneDesc::pools), and
+  // a template of no pool gets one at its first clone. A pool with no copy ready builds one,
+  // which allocates: freshClones() counts those since the scene loaded, with the clones of
+  // templates that cannot be pooled (built afresh every time, as a component type whose state
+  // cannot be copied makes them).
   GameObject& clone(const Template& source, Vec3 position, Quat rotation);
   GameObject& clone(const Template& source, Vec3 position);  // with the template's own rotation
   // A clone put under `parent` at once, keeping the world pose it was made at. Its "cloned" event
   // names the path it ends up at beside the one it was made at.
   GameObject& clone(const Template& source, Vec3 position, Quat rotation, Transform& parent);
+  void makePool(const Template& source, int count);          // adds `count` ready copies
+  int readyCopies(const Template& source) const;             // in its pool, not in the scene
+  int freshClones() const { return freshClones_; }
   // Builds a described tree (at `pose` in the world, else at its described local pose);
   // references resolve against the description's own paths.
   struct Pose {
@@ -219,9 +228,18 @@ class World {
   void attachRoot(GameObject& object);
   void detachRoot(GameObject& object);
   void removeTree(GameObject& object);
+  GameObject& makeClone(const Template& source, const Pose& pose);
+  TemplatePool& poolOf(const Template& source);
+  PooledCopy& buildCopy(TemplatePool& pool);
+  void revive(PooledCopy& copy);
+  bool intact(const PooledCopy& copy) const;
+  void handBack(PooledCopy& copy);  // its objects become ordinary ones of the world
+  void dropPools();
   GameObject& buildObjects(const ObjectDesc& desc, Transform* parent, const std::string& parentPath,
                            std::vector<std::pair<std::string, GameObject*>>& built,
                            std::vector<std::pair<const ComponentDesc*, Component*>>& made);
+  void readFields(const std::vector<std::pair<std::string, GameObject*>>& built,
+                  const std::vector<std::pair<const ComponentDesc*, Component*>>& made, std::string_view fileName);
   void tell(Component& component);  // runs onCreate / onEnabled / onDisabled as its state changed
   void tellTree(GameObject& object);
   void tellCloned(const Template& source, const std::string& madeAt, const GameObject& clone, const Pose& pose);
@@ -259,6 +277,8 @@ class World {
   std::vector<GameObject*> objectsWithRemovedComponents_;
   bool componentsToCompact_ = false;
   std::vector<Routine> routines_;
+  std::vector<std::unique_ptr<TemplatePool>> pools_;  // of the open scene
+  int freshClones_ = 0;
 
   struct SystemEntry {
     std::type_index type;

@@ -168,7 +168,7 @@ void checkFields(const ObjectDesc& o, const Resolver& resolver, const std::strin
 std::shared_ptr<SceneDesc> parseScene(const Json& doc, const std::string& fileName, const Assets& assets) {
   Reader r{fileName};
   if (!doc.is_object()) r.fail("", "expected a scene {\"scene\": NAME, \"objects\": [...]}");
-  r.onlyKeys(doc, {"scene", "objects"}, "");
+  r.onlyKeys(doc, {"scene", "objects", "pools"}, "");
   auto scene = std::make_shared<SceneDesc>();
   scene->file = fileName;
   const Json& name = r.member(doc, "scene", "");
@@ -178,6 +178,17 @@ std::shared_ptr<SceneDesc> parseScene(const Json& doc, const std::string& fileNa
   if (!objects.is_array()) r.fail("/objects", "expected a list of objects");
   for (size_t i = 0; i < objects.size(); ++i)
     scene->roots.push_back(r.object(objects[i], "/objects/" + std::to_string(i)));
+  if (auto pools = doc.find("pools"); pools != doc.end()) {
+    if (!pools->is_object()) r.fail("/pools", "expected template names and copy counts {\"Bullet\": 40}");
+    for (auto it = pools->begin(); it != pools->end(); ++it) {
+      const std::string place = "/pools/" + it.key();
+      const auto* source = assets.find<Template>(it.key());
+      if (!source) r.fail(place, "no template named \"" + it.key() + "\"");
+      int count = 0;
+      if (!readJsonInt(*it, count) || count < 0) r.fail(place, "expected a count of copies, 0 or more");
+      scene->pools.push_back({source, count});
+    }
+  }
   std::vector<const ObjectDesc*> roots;
   for (auto& o : scene->roots) roots.push_back(&o);
   DescResolver resolver(roots, assets);

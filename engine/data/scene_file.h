@@ -1,13 +1,15 @@
 #pragma once
 // Reading scene and template files into checked descriptions.
 //
-//   scene file:    {"scene": "Game", "objects": [OBJECT, ...]}
+//   scene file:    {"scene": "Game", "objects": [OBJECT, ...], "pools": {"Bullet": 40, ...}}
 //   template file: {"template": "Bullet", "object": OBJECT}
 //   OBJECT:        {"name": "Player", "tag": "", "layer": 0, "active": true,
 //                   "position": [x, y, z], "rotation": [x, y, z] (Euler degrees), "scale": [x, y, z],
 //                   "components": [{"type": "KillTimer", "enabled": true, "fields": {"killDelay": 3}}],
 //                   "children": [OBJECT, ...]}
-// Only "name" is required. References inside a file name objects by path from the file's roots
+// "pools" (optional): copies of each named template made ready when the scene loads, for the
+// clones its match makes at once (World::clone). Only an object's "name" is required. References inside a file name
+// objects by path from the file's roots
 // ("/Player/Hand"); templates, clips and other assets by name, looked up in `assets`.
 // Anything wrong (syntax, unknown type or field, wrong kind of value, a path that names no object,
 // an unknown asset) throws DataError with the file, the JSON pointer and what was expected.

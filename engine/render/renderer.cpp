@@ -12,21 +12,40 @@ const Material& Renderer::shared(int index) const {
 }
 
 const Material& Renderer::material(int index) const {
-  if (hasOwnCopy(index)) return *ownCopies_[static_cast<size_t>(index)];
+  if (hasOwnCopy(index)) return *ownCopies_[static_cast<size_t>(index)].material;
   return shared(index);
 }
 
 bool Renderer::hasOwnCopy(int index) const {
-  return index >= 0 && static_cast<size_t>(index) < ownCopies_.size() && ownCopies_[static_cast<size_t>(index)];
+  return index >= 0 && static_cast<size_t>(index) < ownCopies_.size() && ownCopies_[static_cast<size_t>(index)].used;
 }
 
 Material& Renderer::ownCopy(int index) {
-  if (hasOwnCopy(index)) return *ownCopies_[static_cast<size_t>(index)];
+  if (hasOwnCopy(index)) return *ownCopies_[static_cast<size_t>(index)].material;
   const Material& source = shared(index);
   if (ownCopies_.size() < materials.size()) ownCopies_.resize(materials.size());
-  auto& copy = ownCopies_[static_cast<size_t>(index)];
-  copy = std::make_unique<Material>(source);
-  return *copy;
+  OwnCopy& copy = ownCopies_[static_cast<size_t>(index)];
+  if (copy.material)
+    *copy.material = source;  // into the room made ahead: the same sizes, no allocation
+  else
+    copy.material = std::make_unique<Material>(source);
+  copy.used = true;
+  return *copy.material;
+}
+
+void Renderer::prepare() {
+  ownCopies_.resize(materials.size());
+  for (size_t i = 0; i < materials.size(); ++i)
+    if (const Material* m = materials[i].get(); m && !ownCopies_[i].material)
+      ownCopies_[i].material = std::make_unique<Material>(*m);
+}
+
+Renderer& Renderer::operator=(const Renderer& other) {
+  materials = other.materials;
+  shape = other.shape;
+  size = other.size;
+  for (OwnCopy& copy : ownCopies_) copy.used = false;
+  return *this;
 }
 
 void Renderer::setColor(std::string_view property, Color value, int materialIndex) {

@@ -44,11 +44,21 @@ class Renderer : public Component {
   void setColor(std::string_view property, Color value, int materialIndex = 0);
   void setTextureOffset(std::string_view property, Vec2 offset, int materialIndex = 0);
 
+  // Room for an own copy of each material is made when the renderer is built, so that its
+  // first change in a match allocates nothing; until then it draws the shared asset.
+  void prepare() override;
+  // Takes `other`'s fields and drops its own changes, keeping their room (a pooled copy).
+  Renderer& operator=(const Renderer& other);
+
  private:
   const Material& shared(int index) const;
   Material& ownCopy(int index);
 
-  std::vector<std::unique_ptr<Material>> ownCopies_;  // by material index; null until the first change
+  struct OwnCopy {
+    std::unique_ptr<Material> material;
+    bool used = false;  // changed since the renderer was built; else `material` is only room
+  };
+  std::vector<OwnCopy> ownCopies_;  // by material index
 };
 
 // Registers Renderer for scene data: names, configured fields, operations.
