@@ -10,6 +10,8 @@
 
 namespace tf {
 
+void Animation::prepare() { states_.reserve(clips.size() + 1); }
+
 void Animation::buildStates() const {
   if (built_) return;
   built_ = true;

@@ -65,6 +65,7 @@ class Animation : public Component {
   // pose of the playing clips is added to `mix`.
   void advance(float dt, PoseMix& mix);
 
+  void prepare() override;  // room for the states, made at their first use
   void onEnabled() override;
   void onDisabled() override;
 

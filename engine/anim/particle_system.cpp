@@ -74,6 +74,8 @@ void ParticleSystem::simulate(float dt, Random& random) {
   burstDue_ = 0;
 }
 
+void ParticleSystem::prepare() { pool_.reserve(static_cast<size_t>(std::max(maxParticles, 0))); }
+
 void ParticleSystem::onEnabled() {
   if (pool_.empty()) pool_.resize(static_cast<size_t>(std::max(maxParticles, 0)));
   if (AnimationSystem* system = world().system<AnimationSystem>()) system->attach(*this);

@@ -46,6 +46,7 @@ class ParticleSystem : public Component {
   // are emitted.
   void simulate(float dt, Random& random);
 
+  void prepare() override;  // room for maxParticles, taken when it is first enabled
   void onEnabled() override;
   void onDisabled() override;
 

@@ -86,6 +86,7 @@ class World {
   GameObject& clone(const Template& source, Vec3 position, Quat rotation, Transform& parent);
   void makePool(const Template& source, int count);          // adds `count` ready copies
   int readyCopies(const Template& source) const;             // in its pool, not in the scene
+  int pooledCopies(const Template& source) const;            // ready or in the scene
   int freshClones() const { return freshClones_; }
   // Builds a described tree (at `pose` in the world, else at its described local pose);
   // references resolve against the description's own paths.

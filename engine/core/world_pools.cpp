@@ -47,6 +47,12 @@ int World::readyCopies(const Template& source) const {
   return 0;
 }
 
+int World::pooledCopies(const Template& source) const {
+  for (auto& p : pools_)
+    if (p->source == &source) return static_cast<int>(p->copies.size());
+  return 0;
+}
+
 // Built like any clone (live, but not yet told it exists), then kept by the pool.
 PooledCopy& World::buildCopy(TemplatePool& pool) {
   std::vector<std::pair<std::string, GameObject*>> built;

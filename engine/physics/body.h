@@ -19,6 +19,7 @@ class Body : public Component {
   bool isKinematic = false;
 
   ~Body() override;
+  void prepare() override;
   void onEnabled() override;
   void onDisabled() override;
 

@@ -337,7 +337,15 @@ struct PhysicsWorld::Impl {
   std::vector<int> freeColliders;
   std::deque<BodySlot> bodies;
   std::vector<int> freeBodies;
+  std::vector<int> spareBodies;  // made ahead, taken lowest first once no freed slot is left
   uint32_t nextSerial = 1;
+
+  int newBodySlot() {
+    BodySlot& fresh = bodies.emplace_back();
+    fresh.inside.reserve(8);
+    fresh.touching.reserve(8);
+    return static_cast<int>(bodies.size()) - 1;
+  }
 
   // One body's sub-step.
   std::vector<SweepHit> hits;
@@ -721,6 +729,8 @@ void PhysicsWorld::remove(Collider& c, bool relink) {
   s.shape.reset();
   s.body = -1;
   impl_->freeColliders.push_back(c.slot_);
+  if (impl_->freeColliders.size() == impl_->freeColliders.capacity())
+    impl_->freeColliders.reserve(impl_->colliders.size());  // room for every slot: no growth while removing
   c.physics_ = nullptr;
   c.slot_ = -1;
   if (!relink) return;  // its object is being torn down, its parents perhaps already gone
@@ -728,16 +738,21 @@ void PhysicsWorld::remove(Collider& c, bool relink) {
   impl_->link(c.object());
 }
 
+void PhysicsWorld::reserve(const Body&) {
+  impl_->spareBodies.insert(impl_->spareBodies.begin(), impl_->newBodySlot());
+  impl_->freeBodies.reserve(impl_->bodies.size());
+}
+
 void PhysicsWorld::add(Body& body) {
   int slot;
   if (!impl_->freeBodies.empty()) {
     slot = impl_->freeBodies.back();
     impl_->freeBodies.pop_back();
+  } else if (!impl_->spareBodies.empty()) {
+    slot = impl_->spareBodies.back();
+    impl_->spareBodies.pop_back();
   } else {
-    slot = static_cast<int>(impl_->bodies.size());
-    Impl::BodySlot& fresh = impl_->bodies.emplace_back();
-    fresh.inside.reserve(8);
-    fresh.touching.reserve(8);
+    slot = impl_->newBodySlot();
   }
   Impl::BodySlot& s = impl_->bodies[static_cast<size_t>(slot)];
   s.body = &body;

@@ -26,7 +26,9 @@
 // Cost: a sweep per moving body per sub-step against the broadphase, and a look at each collider
 // on or beneath an object that moved; colliders that stand still cost nothing. Steady steps
 // allocate nothing.
-// Registering a collider or body (enabling, cloning) allocates.
+// Registering a collider (enabling, cloning) allocates: its Bullet shape and broadphase entry.
+// A body takes a slot made ahead when it was built (Component::prepare), so pooled clones'
+// bodies allocate nothing.
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -71,6 +73,7 @@ class PhysicsWorld : public System {
  private:
   friend class Collider;
   friend class Body;
+  void reserve(const Body& body);  // a free slot, made ahead
   void add(Collider& collider);
   void remove(Collider& collider, bool relink = true);  // relink: false while its object is torn down
   void add(Body& body);
