@@ -183,10 +183,12 @@ void World::unwatchLive(const void* owner) {
 void World::removeNow(GameObject& object) {
   if (object.removed_) return;
   if (events_.on()) events_.emit(time_.frame, "removed", {{"object", object.path()}});
-  // A pooled clone goes back to its pool whole; a part of one, or one that code has changed
-  // in shape (objects moved or added, components added), leaves the pool for good.
+  // A pooled clone goes back to its pool when its root goes (parts removed before it come back
+  // with it); one that code has changed in shape (objects moved in or out, components added)
+  // leaves the pool for good.
   PooledCopy* copy = object.pooledIn_;
-  if (copy && (&object != copy->objects.front().get() || !intact(*copy))) {
+  if (copy && &object != copy->objects.front().get()) copy = nullptr;  // a part: the root brings it back
+  if (copy && !intact(*copy)) {
     handBack(*copy);
     copy = nullptr;
   }

@@ -96,6 +96,13 @@ void World::revive(PooledCopy& copy) {
     o.transform_.localRotation = d.rotation;
     o.transform_.localScale = d.scale;
   }
+  // Parts removed before the root are back in their places, in the template's order.
+  for (auto& o : copy.objects) o->transform_.children_.clear();
+  for (size_t i = 1; i < copy.objects.size(); ++i) {
+    Transform& parent = copy.objects[static_cast<size_t>(pool.parents[i])]->transform_;
+    parent.children_.push_back(&copy.objects[i]->transform_);
+    copy.objects[i]->transform_.parent_ = &parent;
+  }
   GameObject& root = *copy.objects.front();
   root.transform_.parent_ = nullptr;
   attachRoot(root);
@@ -119,14 +126,23 @@ void World::revive(PooledCopy& copy) {
   }
 }
 
+// Whether the copy still has its template's shape: each object not removed on its own sits
+// under its own parent, with no children or components other than the template's.
 bool World::intact(const PooledCopy& copy) const {
   const TemplatePool& pool = *copy.pool;
   for (size_t i = 0; i < copy.objects.size(); ++i) {
     const GameObject& o = *copy.objects[i];
+    if (o.removed_) continue;
     const ObjectDesc& d = *pool.descs[i];
-    if (o.removed_ || o.transform_.children_.size() != d.children.size() || o.components_.size() != d.components.size())
-      return false;
-    if (i > 0 && o.transform_.parent_ != &copy.objects[static_cast<size_t>(pool.parents[i])]->transform_) return false;
+    if (o.components_.size() != d.components.size()) return false;
+    if (i > 0) {
+      const GameObject& parent = *copy.objects[static_cast<size_t>(pool.parents[i])];
+      if (parent.removed_ || o.transform_.parent_ != &parent.transform_) return false;
+    }
+    size_t liveChildren = 0;
+    for (size_t j = i + 1; j < copy.objects.size(); ++j)
+      if (pool.parents[j] == static_cast<int>(i) && !copy.objects[j]->removed_) ++liveChildren;
+    if (o.transform_.children_.size() != liveChildren) return false;
   }
   return true;
 }
