@@ -10,6 +10,10 @@ Collider::~Collider() {
   if (physics_) physics_->remove(*this, false);  // its object is going: nothing to relink
 }
 
+void Collider::prepare() {
+  if (PhysicsWorld* physics = world().system<PhysicsWorld>()) physics->reserve(*this);
+}
+
 void Collider::onEnabled() {
   PhysicsWorld* physics = world().system<PhysicsWorld>();
   if (!physics) throw SceneError("the world has no PhysicsWorld");

@@ -34,6 +34,7 @@ class Collider : public Component {
   bool isTrigger = false;
 
   ~Collider() override;
+  void prepare() override;
   void onEnabled() override;
   void onDisabled() override;
 

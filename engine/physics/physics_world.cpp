@@ -25,6 +25,8 @@ constexpr int kMaxSlides = 4;                // surfaces one body may meet in on
 constexpr float kSkin = 1e-3f;               // units left between a stopped body and what stopped it
 constexpr float kStillTouching = 4 * kSkin;  // units: a surface this close is still being touched
 constexpr float kMinMove = 1e-6f;            // units: a shorter move counts as standing still
+constexpr float kParked = 1e6f;              // units: where free collider slots wait, far from any scene
+constexpr float kParkedSpacing = 10;         // units between two of them
 
 int layerBit(int layer) { return static_cast<int>(1u << layer); }
 
@@ -45,10 +47,31 @@ struct PhysicsWorld::Impl {
     bool operator==(const ColliderId&) const = default;
   };
 
+  // The shape fields a slot's Bullet shape was made from: a collider with the same ones takes a
+  // free slot's shape as it is.
+  struct ShapeKey {
+    ColliderShape shape = ColliderShape::Box;
+    Vec3 size{0, 0, 0};
+    float radius = 0, height = 0;
+    std::vector<Vec3> points;
+    bool fits(const Collider& c) const {
+      if (c.shape != shape) return false;
+      switch (shape) {
+        case ColliderShape::Sphere: return c.radius == radius;
+        case ColliderShape::Box: return c.size == size;
+        case ColliderShape::Capsule: return c.radius == radius && c.height == height;
+        case ColliderShape::ConvexHull: return c.points == points;
+      }
+      return false;
+    }
+  };
+  // A free slot keeps its shape and stays in Bullet's world, matching nothing (filter group and
+  // mask 0), so that the next collider of that shape costs no allocation.
   struct ColliderSlot {
     Collider* collider = nullptr;  // none: the slot is free
     uint32_t serial = 0;
     std::unique_ptr<btConvexShape> shape;
+    ShapeKey key;
     btCollisionObject object;
     uint64_t syncedAt = 0;  // the transform change stamp its pose was taken at
     int body = -1;          // the body slot whose own collider this is, or none
@@ -150,12 +173,13 @@ struct PhysicsWorld::Impl {
     nearby.reserve(256);
   }
   ~Impl() {
-    for (ColliderSlot& s : colliders)
+    for (ColliderSlot& s : colliders) {
+      world.removeCollisionObject(&s.object);  // free slots stay in Bullet's world too
       if (s.collider) {
-        world.removeCollisionObject(&s.object);
         s.collider->physics_ = nullptr;
         s.collider->slot_ = -1;
       }
+    }
     for (BodySlot& s : bodies)
       if (s.body) {
         s.body->physics_ = nullptr;
@@ -340,6 +364,46 @@ struct PhysicsWorld::Impl {
   std::vector<int> spareBodies;  // made ahead, taken lowest first once no freed slot is left
   uint32_t nextSerial = 1;
 
+  int newColliderSlot(const Collider& c) {
+    const int slot = static_cast<int>(colliders.size());
+    ColliderSlot& s = colliders.emplace_back();
+    s.shape = makeShape(c);
+    s.key = {c.shape, c.size, c.radius, c.height, c.points};
+    s.object.setCollisionShape(s.shape.get());
+    s.object.setUserIndex(slot);
+    world.addCollisionObject(&s.object, 0, 0);
+    park(s);
+    nearby.reserve(colliders.size());  // a sweep's box may hold every slot, free ones too
+    return slot;
+  }
+  // A free slot waits far out of the scene, where no sweep looks, matching nothing: each at a
+  // point of its own on a grid, so that the broadphase's tree stays shallow where it is read.
+  void park(ColliderSlot& s) {
+    btBroadphaseProxy* proxy = s.object.getBroadphaseHandle();
+    proxy->m_collisionFilterGroup = 0;
+    proxy->m_collisionFilterMask = 0;
+    const int i = s.object.getUserIndex();
+    const btVector3 at(kParked + kParkedSpacing * static_cast<float>(i % 64),
+                       kParked + kParkedSpacing * static_cast<float>(i / 64 % 64),
+                       kParked + kParkedSpacing * static_cast<float>(i / 4096));
+    broadphase.setAabb(proxy, at, at, &dispatcher);
+  }
+  // The broadphase's bounds of the live colliders alone (free slots left out): the union of their
+  // boxes as the broadphase keeps them; a point at the origin when there are none.
+  void liveBounds(btVector3& lo, btVector3& hi) const {
+    bool any = false;
+    for (const ColliderSlot& s : colliders) {
+      if (!s.collider) continue;
+      const btDbvtVolume& v = static_cast<const btDbvtProxy*>(s.object.getBroadphaseHandle())->leaf->volume;
+      if (!any) {
+        lo = v.Mins(), hi = v.Maxs(), any = true;
+      } else {
+        lo.setMin(v.Mins());
+        hi.setMax(v.Maxs());
+      }
+    }
+    if (!any) lo = hi = btVector3(0, 0, 0);
+  }
   int newBodySlot() {
     BodySlot& fresh = bodies.emplace_back();
     fresh.inside.reserve(8);
@@ -669,7 +733,7 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float m
   if (!std::isfinite(reach)) {
     // Unlimited: to the far side of every collider, which keeps the hit distance precise.
     btVector3 lo, hi;
-    impl_->broadphase.getBroadphaseAabb(lo, hi);
+    impl_->liveBounds(lo, hi);
     const Vec3 far = glm::max(glm::abs(toVec(lo) - origin), glm::abs(toVec(hi) - origin));
     reach = glm::length(far) + 1;
   }
@@ -687,36 +751,52 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float m
                 cb.m_closestHitFraction * reach};
 }
 
+void PhysicsWorld::reserve(const Collider& c) {
+  if (c.shape == ColliderShape::ConvexHull && c.points.empty()) return;  // told when it is enabled
+  impl_->freeColliders.push_back(impl_->newColliderSlot(c));
+  impl_->freeColliders.reserve(impl_->colliders.size());
+}
+
 void PhysicsWorld::add(Collider& c) {
   if (!impl_->followed) {
     impl_->followed = &c.world();
     impl_->followed->followMoves();
   }
-  std::unique_ptr<btConvexShape> shape = makeShape(c);
+  std::vector<int>& free = impl_->freeColliders;
+  // The latest freed slot of the same shape, else the latest freed one, else a new one.
+  auto fits = std::find_if(free.rbegin(), free.rend(),
+                           [&](int i) { return impl_->colliders[static_cast<size_t>(i)].key.fits(c); });
   int slot;
-  if (!impl_->freeColliders.empty()) {
-    slot = impl_->freeColliders.back();
-    impl_->freeColliders.pop_back();
+  if (fits != free.rend()) {
+    slot = *fits;
+    free.erase(std::next(fits).base());
+  } else if (!free.empty()) {
+    std::unique_ptr<btConvexShape> shape = makeShape(c);
+    slot = free.back();
+    free.pop_back();
+    Impl::ColliderSlot& s = impl_->colliders[static_cast<size_t>(slot)];
+    s.shape = std::move(shape);
+    s.key = {c.shape, c.size, c.radius, c.height, c.points};
+    s.object.setCollisionShape(s.shape.get());
   } else {
-    slot = static_cast<int>(impl_->colliders.size());
-    impl_->colliders.emplace_back();
+    slot = impl_->newColliderSlot(c);
   }
   Impl::ColliderSlot& s = impl_->colliders[static_cast<size_t>(slot)];
   s.collider = &c;
   s.serial = impl_->nextSerial++;
-  s.shape = std::move(shape);
-  s.object.setCollisionShape(s.shape.get());
-  s.object.setUserIndex(slot);
   c.physics_ = this;
   c.slot_ = slot;
   s.syncedAt = 0;
   s.body = -1;
-  // It goes into the broadphase where it is, not where the slot's previous collider was: Bullet
-  // files an object under the box it is added with, and keeps that box while later ones fit in it.
+  // Its box jumps from where the slot waited to where the collider is: Bullet files it under
+  // exactly that box, as when it is added afresh (and keeps a box while later ones fit in it).
   const auto [pose, scaling] = Impl::placementOf(c);
-  s.shape->setLocalScaling(scaling);
+  if (scaling != s.shape->getLocalScaling()) s.shape->setLocalScaling(scaling);
   s.object.setWorldTransform(pose);
-  impl_->world.addCollisionObject(&s.object, layerBit(c.object().layer()), btBroadphaseProxy::AllFilter);
+  btBroadphaseProxy* proxy = s.object.getBroadphaseHandle();
+  proxy->m_collisionFilterGroup = layerBit(c.object().layer());
+  proxy->m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+  impl_->world.updateSingleAabb(&s.object);
   c.transform().addFollowers(1);
   impl_->sync(s);
   impl_->link(c.object());
@@ -724,13 +804,10 @@ void PhysicsWorld::add(Collider& c) {
 
 void PhysicsWorld::remove(Collider& c, bool relink) {
   Impl::ColliderSlot& s = impl_->colliders[static_cast<size_t>(c.slot_)];
-  impl_->world.removeCollisionObject(&s.object);
+  impl_->park(s);
   s.collider = nullptr;
-  s.shape.reset();
   s.body = -1;
   impl_->freeColliders.push_back(c.slot_);
-  if (impl_->freeColliders.size() == impl_->freeColliders.capacity())
-    impl_->freeColliders.reserve(impl_->colliders.size());  // room for every slot: no growth while removing
   c.physics_ = nullptr;
   c.slot_ = -1;
   if (!relink) return;  // its object is being torn down, its parents perhaps already gone

@@ -73,7 +73,8 @@ class PhysicsWorld : public System {
  private:
   friend class Collider;
   friend class Body;
-  void reserve(const Body& body);  // a free slot, made ahead
+  void reserve(const Collider& collider);  // a free slot with its shape, made ahead
+  void reserve(const Body& body);
   void add(Collider& collider);
   void remove(Collider& collider, bool relink = true);  // relink: false while its object is torn down
   void add(Body& body);
