@@ -1,6 +1,9 @@
 #pragma once
-// Counts heap allocations of the whole process: include in exactly one source of a benchmark
-// executable. allocations() is the number of operator new calls so far.
+// Counts heap allocations of the whole process: include in exactly one source of a benchmark or
+// test executable. allocations() is the number of operator new calls so far, and of Bullet's own
+// allocations once countBulletAllocations() has run (Bullet allocates through malloc, not new).
+#include <LinearMath/btAlignedAllocator.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -8,6 +11,14 @@
 namespace tf::bench {
 inline std::atomic<long> allocationCount{0};
 inline long allocations() { return allocationCount.load(std::memory_order_relaxed); }
+inline void countBulletAllocations() {
+  btAlignedAllocSetCustom(
+      [](size_t size) {
+        allocationCount.fetch_add(1, std::memory_order_relaxed);
+        return std::malloc(size);
+      },
+      [](void* p) { std::free(p); });
+}
 }  // namespace tf::bench
 
 // GCC sees malloc behind operator new once both are inlined and warns about the pairing; the

@@ -16,6 +16,7 @@
 #include "bench/alloc_counter.h"
 #include "engine/core/world.h"
 #include "engine/render_gl/offscreen_renderer.h"
+#include "match/in_zone_spawn.h"
 
 namespace {
 
@@ -28,8 +29,12 @@ double processCpuSeconds() {
 void BM_QuickMatch(benchmark::State& state) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tidefire-match-bench";
   std::vector<double> gameFrames;
-  std::vector<long> gameAllocs;  // heap allocations of each game-scene frame
+  // Steady frames as tests/alloc counts them: from 1 s of game time after the game scene's load
+  // frame to the last one before the frame in which the match ends.
+  int steadyFrames = 0, allocatingFrames = 0, poolGrowths = 0;
+  long steadyAllocations = 0;
   double gameSeconds = 0, wallSeconds = 0;
+  tf::bench::countBulletAllocations();
   for (auto _ : state) {
     std::filesystem::remove_all(dir);
     tf::GameOptions options;
@@ -38,18 +43,26 @@ void BM_QuickMatch(benchmark::State& state) {
     options.userName = "bench";
     gameFrames.clear();
     gameFrames.reserve(1 << 16);
-    gameAllocs.reserve(1 << 16);
+    steadyFrames = allocatingFrames = poolGrowths = 0;
+    steadyAllocations = 0;
+    double loadedAt = -1;  // s of game time
+    bool over = false;
     long allocsBefore = tf::bench::allocations();
-    size_t componentsBefore = 0;
     options.onFrame = [&](tf::World& world, double seconds) {
-      const long now = tf::bench::allocations();
-      const size_t components = world.components().size();
+      const long made = tf::bench::allocations() - allocsBefore;
       if (world.activeScene() == 1) {
         gameFrames.push_back(seconds);
-        // Frames that made or removed objects allocate by nature; count the others.
-        if (components == componentsBefore) gameAllocs.push_back(now - allocsBefore);
+        const double clock = world.time().clock;
+        if (!over && tf::controllerOfCenterEye(world).game_over) {
+          over = true;
+          poolGrowths = world.freshClones();  // copies built since the load: pools that had none ready
+        } else if (loadedAt < 0) {
+          loadedAt = clock;
+        } else if (!over && clock >= loadedAt + 1) {
+          ++steadyFrames;
+          if (made > 0) ++allocatingFrames, steadyAllocations += made;
+        }
       }
-      componentsBefore = components;
       allocsBefore = tf::bench::allocations();
     };
     std::ostringstream progress;
@@ -69,10 +82,12 @@ void BM_QuickMatch(benchmark::State& state) {
   state.counters["frame_median_us"] = quantile(0.5) * 1e6;
   state.counters["frame_p99_us"] = quantile(0.99) * 1e6;
   state.counters["frame_max_us"] = gameFrames.back() * 1e6;
-  // Of the frames that made and removed no objects, the share that allocated nothing.
-  state.counters["steady_frames_without_allocation"] =
-      static_cast<double>(std::count(gameAllocs.begin(), gameAllocs.end(), 0L)) /
-      static_cast<double>(gameAllocs.size());
+  // Heap allocations (operator new and Bullet's) in steady frames, clone and removal frames
+  // included, and the copies the pools had to build because none was ready.
+  state.counters["steady_frames"] = steadyFrames;
+  state.counters["steady_frames_allocating"] = allocatingFrames;
+  state.counters["steady_allocations"] = static_cast<double>(steadyAllocations);
+  state.counters["pool_growths"] = poolGrowths;
 }
 BENCHMARK(BM_QuickMatch)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -38,6 +38,11 @@ void Transform::addFollowers(int count) {
   for (Transform* t = this; t; t = t->parent_) t->followersBeneath_ += count;
 }
 
+void Transform::addChild(Transform& child) {
+  if (children_.size() == children_.capacity()) children_.reserve(std::max(kChildrenRoom, 2 * children_.size()));
+  children_.push_back(&child);
+}
+
 void Transform::setParent(Transform* parent, bool keepWorldPose) {
   if (parent == parent_) return;
   for (Transform* p = parent; p; p = p->parent_)
@@ -55,7 +60,7 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
   }
   parent_ = parent;
   if (parent_) {
-    parent_->children_.push_back(this);
+    parent_->addChild(*this);
     parent_->addFollowers(followersBeneath_);
   } else {
     world.attachRoot(*owner_);

@@ -91,6 +91,10 @@ class Transform {
 
  private:
   friend class World;
+  // Children lists start with room for kChildrenRoom: a parent that takes clones one by one (the
+  // player, under which creatures are spawned) does not grow its list in the middle of a match.
+  static constexpr size_t kChildrenRoom = 32;
+  void addChild(Transform& child);
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;

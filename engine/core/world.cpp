@@ -95,7 +95,7 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
   object.transform_.parent_ = parent ? &parent->transform() : nullptr;
   object.activeInHierarchy_ = !parent || parent->activeInHierarchy_;
   if (parent)
-    parent->transform().children_.push_back(&object.transform());
+    parent->transform().addChild(object.transform());
   else
     roots_.push_back(&object);
   return object;

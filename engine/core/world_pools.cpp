@@ -95,6 +95,9 @@ void World::revive(PooledCopy& copy) {
     o.transform_.localPosition = d.position;
     o.transform_.localRotation = d.rotation;
     o.transform_.localScale = d.scale;
+    // As a fresh object's: its colliders, all gone with it, count themselves again when enabled.
+    o.transform_.moveNoted_ = false;
+    o.transform_.followersBeneath_ = 0;
   }
   // Parts removed before the root are back in their places, in the template's order.
   for (auto& o : copy.objects) o->transform_.children_.clear();
