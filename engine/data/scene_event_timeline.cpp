@@ -24,12 +24,14 @@ Json FieldCodec<TimedAction>::write(const TimedAction& v) {
   return j;
 }
 
+void SceneEventTimeline::prepare() {
+  std::stable_sort(events.begin(), events.end(),
+                   [](const TimedAction& a, const TimedAction& b) { return a.time < b.time; });
+  sorted_ = true;
+}
+
 void SceneEventTimeline::everyFrame() {
-  if (!sorted_) {
-    std::stable_sort(events.begin(), events.end(),
-                     [](const TimedAction& a, const TimedAction& b) { return a.time < b.time; });
-    sorted_ = true;
-  }
+  if (!sorted_) prepare();
   elapsed_ += world().time().delta;
   while (done_ < events.size() && events[done_].time <= elapsed_) {
     const HookAction& action = events[done_++].action;

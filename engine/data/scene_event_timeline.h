@@ -28,11 +28,12 @@ class SceneEventTimeline : public Component {
  public:
   std::vector<TimedAction> events;  // in the order they run when due together
 
+  void prepare() override;  // the events sorted when the scene loads, not in its first frame
   void everyFrame() override;
 
  private:
   float elapsed_ = 0;  // s of game time
-  size_t done_ = 0;    // events already run (they are kept sorted by time on first use)
+  size_t done_ = 0;    // events already run (sorted by time when built)
   bool sorted_ = false;
 };
 
