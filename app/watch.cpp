@@ -82,7 +82,8 @@ Json readKeyedWatch(const Component& c, const WatchPath& w) {
 
 const FieldInfo& enabledField() {
   static const FieldInfo field{
-      "enabled", [] { return std::string("bool, read-only"); },
+      "enabled",
+      [] { return std::string("bool, read-only"); },
       [](Component*, const Json&, const Resolver&, std::string& err) { return err = "is read-only", false; },
       [](const Component& c) { return Json(c.enabled()); },
       {}};

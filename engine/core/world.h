@@ -84,9 +84,9 @@ class World {
   // A clone put under `parent` at once, keeping the world pose it was made at. Its "cloned" event
   // names the path it ends up at beside the one it was made at.
   GameObject& clone(const Template& source, Vec3 position, Quat rotation, Transform& parent);
-  void makePool(const Template& source, int count);          // adds `count` ready copies
-  int readyCopies(const Template& source) const;             // in its pool, not in the scene
-  int pooledCopies(const Template& source) const;            // ready or in the scene
+  void makePool(const Template& source, int count);  // adds `count` ready copies
+  int readyCopies(const Template& source) const;     // in its pool, not in the scene
+  int pooledCopies(const Template& source) const;    // ready or in the scene
   int freshClones() const { return freshClones_; }
   // Builds a described tree (at `pose` in the world, else at its described local pose);
   // references resolve against the description's own paths.
