@@ -22,8 +22,14 @@ void LookAt::everyFrame() { transform().lookAt(Cam->transform().position(), kUp)
 void CameraFacingBillboard::beforeFirstFrame() { m_Camera = world().find("TargetView"); }
 
 void CameraFacingBillboard::everyFrame() {
-  const Quat view = m_Camera->transform().rotation();
+  const Transform& camera = m_Camera->transform();
+  if (facedCamera_ == m_Camera.get() && camera.worldChangeStamp() <= facedAt_ &&
+      transform().worldChangeStamp() <= facedAt_)
+    return;
+  const Quat view = camera.rotation();
   transform().lookAt(transform().position() + view * kForward, view * kUp);
+  facedCamera_ = m_Camera.get();
+  facedAt_ = Transform::now();
 }
 
 void UVW_Animated::afterEveryFrame() {

@@ -49,6 +49,12 @@ class CameraFacingBillboard : public Component {
 
   void beforeFirstFrame() override;
   void everyFrame() override;
+
+ private:
+  // The facing depends on the view's rotation and this object's pose alone: while neither has
+  // changed since the last turn (Transform::worldChangeStamp), it is still right.
+  const GameObject* facedCamera_ = nullptr;  // none: not turned yet
+  uint64_t facedAt_ = 0;
 };
 
 class UVW_Animated : public Component {

@@ -46,7 +46,7 @@ class AnimationState {
   float fadeRate_ = 0;  // weight per second towards fadeTarget_
 };
 
-class Animation : public Component {
+class Animation final : public Component {
  public:
   AnimationClipRef clip;                // played when the player becomes active, if playAutomatically
   std::vector<AnimationClipRef> clips;  // the player's states (clip is one of them in any case)

@@ -50,6 +50,7 @@ void ParticleSystem::stop() {
 }
 
 void ParticleSystem::emit(int count, Random& random) {
+  if (count <= 0 || live_ >= static_cast<int>(pool_.size())) return;  // most frames emit nothing
   const Vec3 origin = transform().position();
   for (int i = 0; i < count && live_ < static_cast<int>(pool_.size()); ++i)
     pool_[live_++] = {origin, randomDirection(random) * startSpeed, 0};

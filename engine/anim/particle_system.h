@@ -26,7 +26,7 @@ struct Particle {
   float age = 0;           // s
 };
 
-class ParticleSystem : public Component {
+class ParticleSystem final : public Component {
  public:
   bool playOnAwake = true;  // starts emitting when it becomes active
   float emissionRate = 10;  // particles per second while emitting

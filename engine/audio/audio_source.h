@@ -22,7 +22,7 @@ namespace tf {
 class AudioBackend;
 class Registry;
 
-class AudioSource : public Component {
+class AudioSource final : public Component {
  public:
   AudioClipRef clip;        // its own clip
   float volume = 1;         // 0..1

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -40,7 +42,7 @@ class GameObject : public SceneThing {
   T* get(int nth = 0) const {  // the nth live component of type T (or derived), or nullptr
     for (auto& c : components_)
       if (!c->removed())
-        if (auto* t = dynamic_cast<T*>(c.get()))
+        if (auto* t = as<T>(*c))
           if (nth-- == 0) return t;
     return nullptr;
   }
@@ -76,6 +78,15 @@ class GameObject : public SceneThing {
  private:
   friend class World;
   friend class Transform;
+  // `c` as a T, or nullptr. A final T is told by its type alone, a fraction of a dynamic_cast's
+  // cost (get runs on every-frame paths).
+  template <class T>
+  static T* as(Component& c) {
+    if constexpr (std::is_final_v<T>)
+      return typeid(c) == typeid(T) ? static_cast<T*>(&c) : nullptr;
+    else
+      return dynamic_cast<T*>(&c);
+  }
   template <class T>
   static const TypeInfo* typeInfoFor();
   template <class T>

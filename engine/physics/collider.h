@@ -23,7 +23,7 @@ struct EnumNames<ColliderShape> {
   static constexpr const char* names[] = {"sphere", "box", "capsule", "convexHull"};
 };
 
-class Collider : public Component {
+class Collider final : public Component {
  public:
   ColliderShape shape = ColliderShape::Box;
   Vec3 center{0, 0, 0};      // offset of the shape from the object, in the object's own axes

@@ -30,7 +30,7 @@ struct EnumNames<Shape> {
   static constexpr const char* names[] = {"sphere", "box", "capsule", "cone", "cylinder", "plane", "quad"};
 };
 
-class Renderer : public Component {
+class Renderer final : public Component {
  public:
   std::vector<MaterialRef> materials;
   Shape shape = Shape::Box;
