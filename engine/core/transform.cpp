@@ -10,20 +10,7 @@ namespace tf {
 
 namespace {
 std::atomic<uint64_t> changeClock{0};  // one for the process: stamps only ever grow
-
-// The world pose in one walk up the chain, with the same arithmetic as the member functions
-// below used to repeat at every level.
-struct WorldPose {
-  Vec3 position;
-  Quat rotation;
-  Vec3 scale;
-};
-WorldPose worldPoseOf(const Transform& t) {
-  if (!t.parent()) return {t.localPosition, t.localRotation, t.localScale};
-  const WorldPose up = worldPoseOf(*t.parent());
-  return {up.position + up.rotation * (up.scale * static_cast<const Vec3&>(t.localPosition)),
-          up.rotation * static_cast<const Quat&>(t.localRotation), up.scale * static_cast<const Vec3&>(t.localScale)};
-}
+std::atomic<uint64_t> poseClock{0};    // numbers every world pose computed: no two share a serial
 
 }  // namespace
 
@@ -74,11 +61,32 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
   owner_->hierarchyChanged();
 }
 
-Vec3 Transform::position() const { return worldPoseOf(*this).position; }
+const Transform::WorldPose& Transform::cachedWorldPose() const {
+  const Transform::WorldPose* up = parent_ ? &parent_->cachedWorldPose() : nullptr;
+  const uint64_t upSerial = parent_ ? parent_->poseSerial_ : 0;
+  const LocalPose local{localPosition, localRotation, localScale};
+  if (poseSerial_ != 0 && poseParent_ == parent_ && poseParentSerial_ == upSerial &&
+      std::memcmp(&poseLocal_, &local, sizeof(LocalPose)) == 0)
+    return pose_;
+  if (up)
+    pose_ = {up->position + up->rotation * (up->scale * local.position), up->rotation * local.rotation,
+             up->scale * local.scale};
+  else
+    pose_ = {local.position, local.rotation, local.scale};
+  poseLocal_ = local;
+  poseParent_ = parent_;
+  poseParentSerial_ = upSerial;
+  poseSerial_ = poseClock.fetch_add(1, std::memory_order_relaxed) + 1;
+  return pose_;
+}
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : Quat(localRotation); }
+Vec3 Transform::position() const { return cachedWorldPose().position; }
 
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : Vec3(localScale); }
+Transform::WorldPose Transform::worldPose() const { return cachedWorldPose(); }
+
+Quat Transform::rotation() const { return cachedWorldPose().rotation; }
+
+Vec3 Transform::lossyScale() const { return cachedWorldPose().scale; }
 
 void Transform::setPosition(Vec3 world) { localPosition = parent_ ? parent_->inverseTransformPoint(world) : world; }
 
@@ -102,12 +110,12 @@ void Transform::rotate(Vec3 axis, float degrees) {
 void Transform::lookAt(Vec3 target, Vec3 up) { setRotation(lookRotation(target - position(), up)); }
 
 Vec3 Transform::transformPoint(Vec3 local) const {
-  const WorldPose pose = worldPoseOf(*this);
+  const WorldPose& pose = cachedWorldPose();
   return pose.position + pose.rotation * (pose.scale * local);
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-  const WorldPose pose = worldPoseOf(*this);
+  const WorldPose& pose = cachedWorldPose();
   return (glm::inverse(pose.rotation) * (world - pose.position)) / pose.scale;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Where a scene object is: local position, rotation and scale relative to its parent, and the
-// ordered children. World values are computed from the parent chain on demand (the chains are
-// short, a few levels, so nothing is cached).
+// ordered children. World values are computed from the parent chain on demand and kept: each
+// level keeps the pose it computed with the local values and the parent's pose it came from, and
+// reuses it while both are the same (a comparison per level instead of the arithmetic; a value
+// written in place counts too).
 //
 // Every change of the local pose or of the parent is stamped (changeStamp()), so that what
 // follows an object (its colliders) can tell whether it moved instead of recomputing it: assign
@@ -55,6 +57,13 @@ class Transform {
   Vec3 position() const;
   Quat rotation() const;
   Vec3 lossyScale() const;
+  // All three in one walk up the chain, each bit for bit what its own function gives.
+  struct WorldPose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  WorldPose worldPose() const;
   void setPosition(Vec3 world);
   void setRotation(Quat world);
   void setPositionAndRotation(Vec3 world, Quat rotation);
@@ -95,12 +104,26 @@ class Transform {
   // player, under which creatures are spawned) does not grow its list in the middle of a match.
   static constexpr size_t kChildrenRoom = 32;
   void addChild(Transform& child);
+  struct LocalPose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  // This object's world pose, kept as the header says.
+  const WorldPose& cachedWorldPose() const;
+
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   uint64_t changed_ = 0;
   bool moveNoted_ = false;  // on the world's list of moved objects (World::takeMoved)
   int followersBeneath_ = 0;
+  // The kept world pose and what it was computed from; serial 0: none yet.
+  mutable WorldPose pose_{};
+  mutable LocalPose poseLocal_{};
+  mutable const Transform* poseParent_ = nullptr;
+  mutable uint64_t poseParentSerial_ = 0;
+  mutable uint64_t poseSerial_ = 0;
 };
 
 template <class T>

@@ -237,11 +237,8 @@ struct PhysicsWorld::Impl {
     btVector3 scaling;
   };
   static Placement placementOf(const Collider& c) {
-    const Transform& t = c.transform();
-    const Vec3 scale = t.lossyScale();
-    const Quat rotation = t.rotation();
-    return {btTransform(toBt(rotation), toBt(t.position() + rotation * (c.center * scale))),
-            shapeScaling(c.shape, scale)};
+    const auto [position, rotation, scale] = c.transform().worldPose();
+    return {btTransform(toBt(rotation), toBt(position + rotation * (c.center * scale))), shapeScaling(c.shape, scale)};
   }
   // `box`: false when the caller sets the broadphase box itself right after (coverPath).
   void sync(ColliderSlot& s, bool box = true) {
