@@ -35,7 +35,8 @@ class GameObject : public SceneThing {
   const Transform& transform() const { return transform_; }
   GameObject* parent() const;
 
-  // Components, in the order they were added.
+  // Components, in the order they were added; skip removed() ones (a pooled clone keeps those
+  // for its next use, flagged, past the end of the frame).
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   template <class T>
