@@ -64,16 +64,20 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
 const Transform::WorldPose& Transform::cachedWorldPose() const {
   const Transform::WorldPose* up = parent_ ? &parent_->cachedWorldPose() : nullptr;
   const uint64_t upSerial = parent_ ? parent_->poseSerial_ : 0;
-  const LocalPose local{localPosition, localRotation, localScale};
+  const Vec3& position = localPosition;
+  const Quat& rotation = localRotation;
+  const Vec3& scale = localScale;
+  // Bit for bit, as assignments count changes: 0 and -0 differ, a NaN is the same NaN.
   if (poseSerial_ != 0 && poseParent_ == parent_ && poseParentSerial_ == upSerial &&
-      std::memcmp(&poseLocal_, &local, sizeof(LocalPose)) == 0)
+      std::memcmp(&poseLocal_.position, &position, sizeof(Vec3)) == 0 &&
+      std::memcmp(&poseLocal_.rotation, &rotation, sizeof(Quat)) == 0 &&
+      std::memcmp(&poseLocal_.scale, &scale, sizeof(Vec3)) == 0)
     return pose_;
   if (up)
-    pose_ = {up->position + up->rotation * (up->scale * local.position), up->rotation * local.rotation,
-             up->scale * local.scale};
+    pose_ = {up->position + up->rotation * (up->scale * position), up->rotation * rotation, up->scale * scale};
   else
-    pose_ = {local.position, local.rotation, local.scale};
-  poseLocal_ = local;
+    pose_ = {position, rotation, scale};
+  poseLocal_ = {position, rotation, scale};
   poseParent_ = parent_;
   poseParentSerial_ = upSerial;
   poseSerial_ = poseClock.fetch_add(1, std::memory_order_relaxed) + 1;

@@ -167,10 +167,10 @@ struct PhysicsWorld::Impl {
 
   Impl() {
     broadphase.m_deferedcollide = true;  // no pair lists are kept, so none are built on moves
-    // A moving box's tree leaf reaches three half-sizes ahead in the way it moves, so that a
+    // A moving box's tree leaf reaches six half-sizes ahead in the way it moves, so that a
     // bullet's next few path boxes fit in it and the tree is re-filed a few times less often
     // (sweeps still test each collider's exact box).
-    broadphase.setVelocityPrediction(3);
+    broadphase.setVelocityPrediction(6);
     hits.reserve(64);
     touched.reserve(64);
     struck.reserve(16);
