@@ -32,22 +32,22 @@ void AnimationSystem::addInOrder(std::vector<T*>& list, T& item) {
 }
 
 template <class T>
-void AnimationSystem::takeOut(std::vector<T*>& list, T& item) {
+void AnimationSystem::attachTo(std::vector<T*>& list, T& item, bool busy) {
+  if (item.attachedAt_) return;
+  item.attachedAt_ = ++attachments_;
+  if (busy) addInOrder(list, item);
+}
+
+template <class T>
+void AnimationSystem::detachFrom(std::vector<T*>& list, T& item) {
   auto at = std::lower_bound(list.begin(), list.end(), &item,
                              [](const T* a, const T* b) { return a->attachedAt_ < b->attachedAt_; });
   if (at != list.end() && *at == &item) list.erase(at);
+  item.attachedAt_ = 0;
 }
 
-void AnimationSystem::attach(Animation& player) {
-  if (player.attachedAt_) return;
-  player.attachedAt_ = ++attachments_;
-  if (player.playsAnything()) addInOrder(players_, player);
-}
-
-void AnimationSystem::detach(Animation& player) {
-  takeOut(players_, player);
-  player.attachedAt_ = 0;
-}
+void AnimationSystem::attach(Animation& player) { attachTo(players_, player, player.playsAnything()); }
+void AnimationSystem::detach(Animation& player) { detachFrom(players_, player); }
 
 void AnimationSystem::wake(Animation& player) {
   if (player.attachedAt_) addInOrder(players_, player);
@@ -56,16 +56,8 @@ void AnimationSystem::wake(Animation& player) {
 void AnimationSystem::attach(Animator& controller) { signOn(controllers_, &controller); }
 void AnimationSystem::detach(Animator& controller) { signOff(controllers_, &controller); }
 
-void AnimationSystem::attach(ParticleSystem& particles) {
-  if (particles.attachedAt_) return;
-  particles.attachedAt_ = ++attachments_;
-  if (particles.busy()) addInOrder(particles_, particles);
-}
-
-void AnimationSystem::detach(ParticleSystem& particles) {
-  takeOut(particles_, particles);
-  particles.attachedAt_ = 0;
-}
+void AnimationSystem::attach(ParticleSystem& particles) { attachTo(particles_, particles, particles.busy()); }
+void AnimationSystem::detach(ParticleSystem& particles) { detachFrom(particles_, particles); }
 
 void AnimationSystem::wake(ParticleSystem& particles) {
   if (particles.attachedAt_) addInOrder(particles_, particles);

@@ -42,10 +42,14 @@ class AnimationSystem : public System {
   void wake(ParticleSystem& particles);  // it started emitting
 
  private:
+  // Players and particle systems alike: numbered when attached, on `list` (in that order) while
+  // they have something to do.
+  template <class T>
+  void attachTo(std::vector<T*>& list, T& item, bool busy);
+  template <class T>
+  static void detachFrom(std::vector<T*>& list, T& item);
   template <class T>
   static void addInOrder(std::vector<T*>& list, T& item);
-  template <class T>
-  static void takeOut(std::vector<T*>& list, T& item);
 
   uint64_t attachments_ = 0;         // attachments so far: the order of the lists
   std::vector<Animation*> players_;  // attached and playing a clip

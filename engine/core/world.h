@@ -230,7 +230,8 @@ class World {
   void detachRoot(GameObject& object);
   void removeTree(GameObject& object);
   GameObject& makeClone(const Template& source, const Pose& pose);
-  TemplatePool& poolOf(const Template& source);
+  TemplatePool* findPool(const Template& source) const;  // nullptr until it has one
+  TemplatePool& poolOf(const Template& source);          // made at its first use
   PooledCopy& buildCopy(TemplatePool& pool);
   void revive(PooledCopy& copy);
   bool intact(const PooledCopy& copy) const;

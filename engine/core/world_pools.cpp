@@ -19,9 +19,14 @@ void listDescs(const ObjectDesc& d, int parent, TemplatePool& pool) {
 
 }  // namespace
 
-TemplatePool& World::poolOf(const Template& source) {
+TemplatePool* World::findPool(const Template& source) const {
   for (auto& p : pools_)
-    if (p->source == &source) return *p;
+    if (p->source == &source) return p.get();
+  return nullptr;
+}
+
+TemplatePool& World::poolOf(const Template& source) {
+  if (TemplatePool* found = findPool(source)) return *found;
   auto& pool = *pools_.emplace_back(std::make_unique<TemplatePool>());
   pool.source = &source;
   listDescs(source.root, -1, pool);
@@ -42,15 +47,13 @@ void World::makePool(const Template& source, int count) {
 }
 
 int World::readyCopies(const Template& source) const {
-  for (auto& p : pools_)
-    if (p->source == &source) return static_cast<int>(p->ready.size());
-  return 0;
+  const TemplatePool* pool = findPool(source);
+  return pool ? static_cast<int>(pool->ready.size()) : 0;
 }
 
 int World::pooledCopies(const Template& source) const {
-  for (auto& p : pools_)
-    if (p->source == &source) return static_cast<int>(p->copies.size());
-  return 0;
+  const TemplatePool* pool = findPool(source);
+  return pool ? static_cast<int>(pool->copies.size()) : 0;
 }
 
 // Built like any clone (live, but not yet told it exists), then kept by the pool.
