@@ -44,7 +44,7 @@ bool parseKeyedWatch(const TypeInfo& type, std::string_view rest, WatchPath& w, 
               w.text + "\"";
     else if (part != "speed" && part != "time")
       error = "an animation state has a speed and a time, not \"" + part + "\"";
-    w.kind = WatchPath::Kind::AnimationState;
+    w.kind = controller ? WatchPath::Kind::ControllerState : WatchPath::Kind::AnimationState;
     w.state = key;
     w.name = part;
     return true;
@@ -66,8 +66,8 @@ Json readControllerState(const Animator& a, const WatchPath& w) {
 }
 
 Json readKeyedWatch(const Component& c, const WatchPath& w) {
+  if (w.kind == WatchPath::Kind::ControllerState) return readControllerState(static_cast<const Animator&>(c), w);
   if (w.kind == WatchPath::Kind::AnimationState) {
-    if (const auto* controller = dynamic_cast<const Animator*>(&c)) return readControllerState(*controller, w);
     const AnimationState* s = static_cast<const Animation&>(c).findState(w.state);
     if (!s) return nullptr;
     return codec_detail::shortestDouble(w.name == "speed" ? s->speed : s->time);
@@ -176,7 +176,8 @@ Json readWatch(World& world, const WatchPath& w) {
     }
     case WatchPath::Kind::Field:
     case WatchPath::Kind::MaterialProperty:
-    case WatchPath::Kind::AnimationState: {
+    case WatchPath::Kind::AnimationState:
+    case WatchPath::Kind::ControllerState: {
       GameObject* o = world.findPath(w.object);
       Component* c = o ? o->getByTypeName(w.component, w.nth) : nullptr;
       if (!c) return nullptr;

@@ -18,7 +18,8 @@
 namespace tf {
 
 struct WatchPath {
-  enum class Kind { Field, Property, Global, MaterialProperty, AnimationState } kind = Kind::Global;
+  // AnimationState is an animation player's state by clip, ControllerState an Animator's by name.
+  enum class Kind { Field, Property, Global, MaterialProperty, AnimationState, ControllerState } kind = Kind::Global;
   std::string text;
   std::string object;
   std::string component;
