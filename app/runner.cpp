@@ -104,6 +104,11 @@ Options parseArgs(const std::vector<std::string>& args) {
   return o;
 }
 
+// The value of a --set: a bare word is a string; JSON text is read with the bounds of every other JSON.
+Json setValue(const std::string& text, const std::string& where) {
+  return Json::accept(text) ? parseJsonText(text, where) : Json(text);
+}
+
 void applySet(const std::string& text, std::vector<std::shared_ptr<SceneDesc>>& scenes, const Assets& assets) {
   const size_t eq = text.find('=');
   if (eq == std::string::npos) throw UsageError("--set expects PATH=VALUE, not \"" + text + "\"");
@@ -115,8 +120,7 @@ void applySet(const std::string& text, std::vector<std::shared_ptr<SceneDesc>>& 
     throw UsageError("--set expects OBJECTPATH:Component.field, not \"" + path + "\"");
   if (w->field == &enabledField())
     throw UsageError("--set " + path + ": enabled is set in the scene file, not by --set");
-  // A bare word is a string; JSON text is read with the bounds of every other JSON.
-  const Json value = Json::accept(valueText) ? parseJsonText(valueText, "--set " + path) : Json(valueText);
+  const Json value = setValue(valueText, "--set " + path);
   bool found = false;
   for (auto& scene : scenes)
     found |= setSceneField(*scene, w->object, w->component, w->nth, w->field->name, value, assets);
@@ -131,7 +135,7 @@ bool setGlobal(World& world, const std::string& text) {
   const std::string name = text.substr(0, eq), valueText = text.substr(eq + 1);
   const ScriptAction* set = findSetGlobal(name);
   if (!set) throw UsageError("--set " + name + ": not a global that can be set");
-  const Json value = Json::accept(valueText) ? parseJsonText(valueText, "--set " + name) : Json(valueText);
+  const Json value = setValue(valueText, "--set " + name);
   std::string error;
   if (!(*set)(world, value, error)) throw UsageError("--set " + name + ": " + error);
   return true;
