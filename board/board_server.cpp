@@ -95,9 +95,8 @@ BoardServer::BoardServer(ServerSettings settings, RedisPool& redis) : settings_(
   const int threads = std::max(1, settings_.threads);
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   http_->set_payload_max_length(settings_.maxBodyBytes);
-  http_->set_tcp_nodelay(true);
-  http_->set_keep_alive_max_count(1000);  // requests on one connection before the server closes it  // small answers go
-                                          // out at once, not after the client's delayed ack
+  http_->set_tcp_nodelay(true);           // small answers go out at once, not after the client's delayed ack
+  http_->set_keep_alive_max_count(1000);  // requests on one connection before the server closes it
   http_->set_read_timeout(10, 0);         // s: a client that stalls mid-request gives up its thread
   http_->set_write_timeout(10, 0);
   routes();
