@@ -47,8 +47,6 @@ class AutoplayHeadset : public HeadsetBackend {
   const HeadsetFrame& pose_;
 };
 
-}  // namespace
-
 // The first object named `name` in `t`'s subtree, shown or not.
 GameObject* findAnyIn(Transform& t, const std::string& name) {
   if (t.object().name == name) return &t.object();
@@ -56,6 +54,8 @@ GameObject* findAnyIn(Transform& t, const std::string& name) {
     if (GameObject* hit = findAnyIn(*child, name)) return hit;
   return nullptr;
 }
+
+}  // namespace
 
 Autoplay::Autoplay(World& world, AutoplaySettings settings) : world_(world), settings_(std::move(settings)) {
   seen_.reserve(512);

@@ -13,7 +13,8 @@
 //   trigger clicks with both lasers, and a button under the left one would be clicked too)
 //
 // Targets are objects tagged `targetTag` whose renderer is shown. Hands and head turn at a
-// limited rate, as a person's would. Cost per frame: one walk over the world's components.
+// limited rate, as a person's would. Cost per frame: one walk over the shown targets, a list kept
+// as components are shown and hidden (World::watchLive).
 #include <memory>
 #include <string>
 #include <vector>
