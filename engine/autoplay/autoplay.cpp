@@ -74,12 +74,7 @@ void Autoplay::noteLive(Component& c, bool live) {
   if (c.object().tag != settings_.targetTag) return;
   auto* r = dynamic_cast<Renderer*>(&c);
   if (!r) return;
-  auto at = std::lower_bound(targets_.begin(), targets_.end(), r, [](const Renderer* a, const Renderer* b) {
-    return a->creationOrder() < b->creationOrder();
-  });
-  const bool listed = at != targets_.end() && *at == r;
-  if (live && !listed) targets_.insert(at, r);
-  if (!live && listed) targets_.erase(at);
+  listInCreationOrder(targets_, *r, live);
 }
 
 std::unique_ptr<InputBackend> Autoplay::makeInputBackend() {

@@ -14,9 +14,11 @@
 //   applicationQuit   when the application quits
 //   onDisabled        each time it stops being active and enabled, and on removal
 // A SceneError thrown by a handler is logged by the world and abandons just that handler.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/ref.h"
 
@@ -86,5 +88,17 @@ class Component : public SceneThing {
   bool hasEveryFrame_ = true;       // until the base everyFrame has run
   bool hasAfterEveryFrame_ = true;  // until the base afterEveryFrame has run
 };
+
+// Puts `component` on `list` (on = true) or takes it off, keeping the list in creation order; a
+// component already where it should be is left alone. Cost: a binary search, and the shift of
+// what follows it on a change.
+template <class T>
+void listInCreationOrder(std::vector<T*>& list, T& component, bool on) {
+  auto at = std::lower_bound(list.begin(), list.end(), &component,
+                             [](const T* a, const T* b) { return a->creationOrder() < b->creationOrder(); });
+  const bool listed = at != list.end() && *at == &component;
+  if (on && !listed) list.insert(at, &component);
+  if (!on && listed) list.erase(at);
+}
 
 }  // namespace tf

@@ -160,13 +160,7 @@ GameObject* World::mainCamera() const {
   return nullptr;
 }
 
-void World::cameraLive(Camera& camera, bool live) {
-  auto at = std::lower_bound(cameras_.begin(), cameras_.end(), &camera,
-                             [](const Camera* a, const Camera* b) { return a->creationOrder_ < b->creationOrder_; });
-  const bool listed = at != cameras_.end() && *at == &camera;
-  if (live && !listed) cameras_.insert(at, &camera);
-  if (!live && listed) cameras_.erase(at);
-}
+void World::cameraLive(Camera& camera, bool live) { listInCreationOrder(cameras_, camera, live); }
 
 void World::noteMoved(Transform& t) {
   if (!followMoves_) return;  // nothing follows poses in this world
@@ -254,13 +248,8 @@ void World::tell(Component& c) {
   if (live == c.live_) return;
   c.live_ = live;
   for (auto& [owner, watcher] : liveWatchers_) watcher(c, live);
-  if (live && !c.started_) {
-    // Back on the list of starts it left while hidden, in creation order like the rest.
-    auto at =
-        std::lower_bound(pendingStarts_.begin(), pendingStarts_.end(), &c,
-                         [](const Component* a, const Component* b) { return a->creationOrder_ < b->creationOrder_; });
-    if (at == pendingStarts_.end() || *at != &c) pendingStarts_.insert(at, &c);
-  }
+  // Back on the list of starts it left while hidden, in creation order like the rest.
+  if (live && !c.started_) listInCreationOrder(pendingStarts_, c, true);
   if (live) {
     if (!c.created_) {
       c.created_ = true;
