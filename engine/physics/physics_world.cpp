@@ -365,12 +365,16 @@ struct PhysicsWorld::Impl {
   std::vector<int> spareBodies;  // made ahead, taken lowest first once no freed slot is left
   uint32_t nextSerial = 1;
 
+  // `shape`, made from `c`, becomes the slot's, with the fields it was made from.
+  static void giveShape(ColliderSlot& s, const Collider& c, std::unique_ptr<btConvexShape> shape) {
+    s.shape = std::move(shape);
+    s.key = {c.shape, c.size, c.radius, c.height, c.points};
+    s.object.setCollisionShape(s.shape.get());
+  }
   int newColliderSlot(const Collider& c) {
     const int slot = static_cast<int>(colliders.size());
     ColliderSlot& s = colliders.emplace_back();
-    s.shape = makeShape(c);
-    s.key = {c.shape, c.size, c.radius, c.height, c.points};
-    s.object.setCollisionShape(s.shape.get());
+    giveShape(s, c, makeShape(c));
     s.object.setUserIndex(slot);
     world.addCollisionObject(&s.object, 0, 0);
     park(s);
@@ -775,10 +779,7 @@ void PhysicsWorld::add(Collider& c) {
     std::unique_ptr<btConvexShape> shape = makeShape(c);
     slot = free.back();
     free.pop_back();
-    Impl::ColliderSlot& s = impl_->colliders[static_cast<size_t>(slot)];
-    s.shape = std::move(shape);
-    s.key = {c.shape, c.size, c.radius, c.height, c.points};
-    s.object.setCollisionShape(s.shape.get());
+    Impl::giveShape(impl_->colliders[static_cast<size_t>(slot)], c, std::move(shape));
   } else {
     slot = impl_->newColliderSlot(c);
   }
