@@ -1,5 +1,6 @@
 #include "engine/render_gl/gl_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <stdexcept>
@@ -206,16 +207,16 @@ void GlRenderer::uploadMeshes() {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytesOf(meshIndices_), meshIndices_.data(), GL_STATIC_DRAW);
 }
 
-const GlRenderer::MeshRange& GlRenderer::creatureMesh(const CreatureBody& body, Detail detail) {
-  for (const CreatureMesh& known : creatureMeshes_)
-    if (known.detail == detail && known.body == body) return known.range;
+size_t GlRenderer::creatureMesh(const CreatureBody& body, Detail detail) {
+  for (size_t i = 0; i < creatureMeshes_.size(); ++i)
+    if (creatureMeshes_[i].detail == detail && creatureMeshes_[i].body == body) return i;
   // A kind not seen before (at this detail): made once, the buffers grow (a scene's kinds all
   // show up early).
   const MeshRange range = append<MeshRange>(makeCreatureMesh(body, detail), meshVertices_, meshIndices_);
   creatureMeshes_.push_back({body, detail, range});
   glBindVertexArray(shapeVao_);
   uploadMeshes();
-  return creatureMeshes_.back().range;
+  return creatureMeshes_.size() - 1;
 }
 
 void GlRenderer::makeTextures() {
@@ -326,21 +327,23 @@ void GlRenderer::upload() {
   creatureScratch_.clear();
   const auto gather = [&](const std::vector<CreatureDraw>& draws, std::vector<CreatureRun>& runs) {
     runs.clear();
-    const auto detailOf = [](const CreatureDraw& d) { return d.far ? Detail::Far : Detail::Near; };
-    for (const CreatureDraw& d : draws) creatureMesh(d.body->body(), detailOf(d));
-    for (const auto& [body, detail, range] : creatureMeshes_)
-      for (const CreatureDraw& d : draws) {
-        if (detailOf(d) != detail || !(d.body->body() == body)) continue;
-        CreatureRun* run = runs.empty() ? nullptr : &runs.back();
-        if (!run || run->mesh != &range || run->swim != d.body->swim || run->waves != d.body->waves ||
-            run->caustics != d.caustics) {
-          runs.push_back(
-              {&range, d.body->swim, d.body->waves, d.caustics, static_cast<GLsizeiptr>(creatureScratch_.size()), 0});
-          run = &runs.back();
-        }
-        creatureScratch_.push_back(d.instance);
-        ++run->count;
+    // Each draw's kind found once; then by kind, in drawing order within a kind.
+    creatureOrder_.clear();
+    for (size_t i = 0; i < draws.size(); ++i)
+      creatureOrder_.emplace_back(creatureMesh(draws[i].body->body(), draws[i].far ? Detail::Far : Detail::Near), i);
+    std::sort(creatureOrder_.begin(), creatureOrder_.end());
+    for (const auto& [mesh, i] : creatureOrder_) {
+      const CreatureDraw& d = draws[i];
+      CreatureRun* run = runs.empty() ? nullptr : &runs.back();
+      if (!run || run->mesh != mesh || run->swim != d.body->swim || run->waves != d.body->waves ||
+          run->caustics != d.caustics) {
+        runs.push_back(
+            {mesh, d.body->swim, d.body->waves, d.caustics, static_cast<GLsizeiptr>(creatureScratch_.size()), 0});
+        run = &runs.back();
       }
+      creatureScratch_.push_back(d.instance);
+      ++run->count;
+    }
   };
   gather(frame_.creatures, creatureRuns_);
   gather(frame_.creatureOutlines, creatureOutlineRuns_);
@@ -423,7 +426,7 @@ void GlRenderer::drawCreatures(bool outlines) {
     const auto [swim, pulse] = swimUniforms(run.swim, run.waves);
     glUniform4fv(p.swim, 1, &swim[0]);
     glUniform1f(p.pulse, pulse);
-    drawMesh(*run.mesh, run.first, run.count);
+    drawMesh(creatureMeshes_[run.mesh].range, run.first, run.count);
     glUniform4f(p.swim, 0, 0, 0, 0);
     glUniform1f(p.pulse, 0);
   }

@@ -94,7 +94,7 @@ class GlRenderer {
   void makeTextures();
   void makePrograms();
   void uploadMeshes();
-  const MeshRange& creatureMesh(const CreatureBody& body, Detail detail);
+  size_t creatureMesh(const CreatureBody& body, Detail detail);  // its index in creatureMeshes_
   void upload();
   const ShapeProgram& useShapes(int variant);
   void drawMesh(const MeshRange& mesh, GLsizeiptr firstInstance, GLsizei count);
@@ -121,7 +121,7 @@ class GlRenderer {
   std::vector<CreatureMesh> creatureMeshes_;
   // This frame's creature instances, runs of one kind: where each run starts in shapeInstances_.
   struct CreatureRun {
-    const MeshRange* mesh;
+    size_t mesh;  // in creatureMeshes_
     SwimStyle swim;
     float waves;
     bool caustics;
@@ -130,6 +130,8 @@ class GlRenderer {
   };
   std::vector<CreatureRun> creatureRuns_, creatureOutlineRuns_;
   std::vector<ShapeInstance> creatureScratch_;
+  // (kind, draw) for each creature draw, sorted; kept for its capacity.
+  std::vector<std::pair<size_t, size_t>> creatureOrder_;
   GLuint cornerBuffer_ = 0;  // a unit square's corners, for sprites and rectangles
   StreamBuffer shapeInstances_, sprites_, quads_;
   GLuint shapeVao_ = 0, spriteVao_ = 0, quadVao_ = 0;
