@@ -190,9 +190,9 @@ class SceneReader {
 
   void renderer(const Renderer& r, uint32_t order) {
     const glm::mat4 model = glm::scale(worldMatrix(r.object().transform()), r.size);
+    if (outOfView(model, boundingRadius(model) * (1 + kOutlineShare))) return;
     const float thinnest = std::min(
         {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
-    if (outOfView(model, boundingRadius(model) * (1 + kOutlineShare))) return;
     const size_t materials = std::max<size_t>(r.materials.size(), 1);
     for (size_t i = 0; i < materials; ++i) {
       const Look look = lookOf(materialAt(r, i));
@@ -232,9 +232,9 @@ class SceneReader {
     const glm::vec3 forward = glm::normalize(glm::vec3(body.forward));
     const glm::mat4 frame{glm::vec4(glm::cross(up, forward), 0), glm::vec4(up, 0), glm::vec4(forward, 0), {0, 0, 0, 1}};
     const glm::mat4 model = glm::scale(worldMatrix(r.object().transform()), r.size) * frame;
+    if (outOfView(model, boundingRadius(model) * kCreatureReach)) return;
     const float thinnest = std::min(
         {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
-    if (outOfView(model, boundingRadius(model) * kCreatureReach)) return;
     const bool far = seenSmall(model, boundingRadius(model));
     const glm::vec4 swim{body.phase(), body.amplitude, 0, 0};
     const size_t materials = std::max<size_t>(r.materials.size(), 1);
