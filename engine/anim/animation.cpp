@@ -117,7 +117,8 @@ void Animation::crossFade(const std::string& name, float fadeLength) {
   tell("animation-crossfade", target, fadeLength);
 }
 
-void Animation::advance(float dt, PoseMix& mix) {
+bool Animation::advance(float dt, PoseMix& mix) {
+  bool playing = false;
   for (AnimationState& s : states_) {
     if (!s.playing_) continue;
     if (s.fadeRate_ > 0) {
@@ -139,7 +140,7 @@ void Animation::advance(float dt, PoseMix& mix) {
     switch (s.clip_->wrap) {
       case WrapMode::Once: ended = s.time >= length || s.time < 0; break;
       case WrapMode::Loop:
-        if (length > 0) {
+        if (length > 0 && !(s.time >= 0 && s.time < length)) {  // fmod leaves a time within the clip as it is
           s.time = std::fmod(s.time, length);
           if (s.time < 0) s.time += length;
         }
@@ -147,8 +148,12 @@ void Animation::advance(float dt, PoseMix& mix) {
       case WrapMode::Hold: s.time = std::clamp(s.time, 0.0f, length); break;
     }
     mix.add(*s.clip_, std::clamp(s.time, 0.0f, length), s.weight_);
-    if (ended) stopState(s);
+    if (ended)
+      stopState(s);
+    else
+      playing = true;
   }
+  return playing;
 }
 
 void Animation::onEnabled() {

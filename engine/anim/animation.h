@@ -62,8 +62,8 @@ class Animation final : public Component {
   const std::vector<AnimationState>& states() const;
 
   // The animation system's step: clip times and fades advance by `dt` s of game time, and the
-  // pose of the playing clips is added to `mix`.
-  void advance(float dt, PoseMix& mix);
+  // pose of the playing clips is added to `mix`. False when no clip plays any more.
+  bool advance(float dt, PoseMix& mix);
 
   void prepare() override;  // room for the states, made at their first use
   void onEnabled() override;

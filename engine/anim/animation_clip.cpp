@@ -1,6 +1,7 @@
 #include "engine/anim/animation_clip.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include "engine/core/data_error.h"
@@ -9,6 +10,7 @@ namespace tf {
 
 namespace {
 
+// The value at `time`: `mix(i, f)` blends keys[i] and keys[i + 1] at f from 0 to 1.
 template <class V, class Mix>
 V sample(const std::vector<Keyframe<V>>& keys, float time, Mix mix) {
   auto next =
@@ -17,7 +19,7 @@ V sample(const std::vector<Keyframe<V>>& keys, float time, Mix mix) {
   if (next == keys.end()) return keys.back().value;
   const Keyframe<V>& prev = *(next - 1);
   const float span = next->time - prev.time;
-  return mix(prev.value, next->value, span > 0 ? (time - prev.time) / span : 1.0f);
+  return mix(static_cast<size_t>(next - keys.begin()) - 1, span > 0 ? (time - prev.time) / span : 1.0f);
 }
 
 Vec3 lerp(Vec3 a, Vec3 b, float f) { return a + (b - a) * f; }
@@ -66,13 +68,45 @@ std::vector<Keyframe<V>> readKeys(const Json& keys, const std::string& where, fl
 
 }  // namespace
 
-Vec3 AnimationClip::positionAt(float time) const { return sample(position, time, lerp); }
-Vec3 AnimationClip::scaleAt(float time) const { return sample(scale, time, lerp); }
+// glm::slerp's steps, split where they stop depending on the fraction.
+RotationTurn RotationTurn::between(const Quat& from, const Quat& to) {
+  RotationTurn turn;
+  turn.to = to;
+  float cosAngle = glm::dot(from, to);
+  if (cosAngle < 0) {  // the other way round is the shorter one
+    turn.to = -to;
+    cosAngle = -cosAngle;
+  }
+  turn.straight = cosAngle > 1 - glm::epsilon<float>();  // sinAngle would be about 0
+  if (!turn.straight) {
+    turn.angle = std::acos(cosAngle);
+    turn.sinAngle = std::sin(turn.angle);
+  }
+  return turn;
+}
+
+Quat RotationTurn::at(const Quat& from, float f) const {
+  if (straight)
+    return Quat(glm::mix(from.w, to.w, f), glm::mix(from.x, to.x, f), glm::mix(from.y, to.y, f),
+                glm::mix(from.z, to.z, f));
+  return (std::sin((1 - f) * angle) * from + std::sin(f * angle) * to) / sinAngle;
+}
+
+Vec3 AnimationClip::positionAt(float time) const {
+  return sample(position, time, [&](size_t i, float f) { return lerp(position[i].value, position[i + 1].value, f); });
+}
+Vec3 AnimationClip::scaleAt(float time) const {
+  return sample(scale, time, [&](size_t i, float f) { return lerp(scale[i].value, scale[i + 1].value, f); });
+}
 Quat AnimationClip::rotationAt(float time) const {
-  return sample(rotation, time, [](Quat a, Quat b, float f) { return glm::slerp(a, b, f); });
+  if (rotationTurns.size() + 1 != rotation.size())  // keys set by hand, without their turns
+    return sample(rotation, time,
+                  [&](size_t i, float f) { return glm::slerp(rotation[i].value, rotation[i + 1].value, f); });
+  return sample(rotation, time, [&](size_t i, float f) { return rotationTurns[i].at(rotation[i].value, f); });
 }
 Color AnimationClip::colorAt(float time) const {
-  return sample(color, time, [](Color a, Color b, float f) {
+  return sample(color, time, [&](size_t i, float f) {
+    const Color a = color[i].value, b = color[i + 1].value;
     return Color{a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f, a.a + (b.a - a.a) * f};
   });
 }
@@ -91,7 +125,11 @@ AnimationClipLoad parseAnimationClip(const Json& doc, std::string name) {
     if (clip->length < 0) throw ClipError{"/length", "expected a length of 0 s or more"};
     if (doc.contains("wrap")) clip->wrap = readValue<WrapMode>(doc["wrap"], "/wrap");
     if (doc.contains("position")) clip->position = readKeys<Vec3>(doc["position"], "/position", clip->length);
-    if (doc.contains("rotation")) clip->rotation = readKeys<Quat>(doc["rotation"], "/rotation", clip->length);
+    if (doc.contains("rotation")) {
+      clip->rotation = readKeys<Quat>(doc["rotation"], "/rotation", clip->length);
+      for (size_t i = 0; i + 1 < clip->rotation.size(); ++i)
+        clip->rotationTurns.push_back(RotationTurn::between(clip->rotation[i].value, clip->rotation[i + 1].value));
+    }
     if (doc.contains("scale")) clip->scale = readKeys<Vec3>(doc["scale"], "/scale", clip->length);
     if (doc.contains("color")) {
       const Json& c = doc["color"];

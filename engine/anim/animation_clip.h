@@ -36,14 +36,28 @@ struct Keyframe {
   V value{};
 };
 
+// The turn from one rotation key to the next: the part of a spherical interpolation that
+// depends on the two keys alone, worked out once when the clip loads.
+struct RotationTurn {
+  Quat to{1, 0, 0, 0};    // the next key, on the same side of the sphere as the first
+  bool straight = false;  // the keys are so close that the turn is a straight mix
+  float angle = 0;        // rad between the keys
+  float sinAngle = 0;
+
+  static RotationTurn between(const Quat& from, const Quat& to);
+  // The same value as glm::slerp(from, to, f) for the keys the turn was made from.
+  Quat at(const Quat& from, float f) const;
+};
+
 struct AnimationClip {
   std::string name;
   float length = 0;  // s
   WrapMode wrap = WrapMode::Once;
-  std::vector<Keyframe<Vec3>> position;  // local position
-  std::vector<Keyframe<Quat>> rotation;  // local rotation
-  std::vector<Keyframe<Vec3>> scale;     // local scale
-  std::string colorProperty;             // "" when the clip has no colour keys
+  std::vector<Keyframe<Vec3>> position;     // local position
+  std::vector<Keyframe<Quat>> rotation;     // local rotation
+  std::vector<RotationTurn> rotationTurns;  // rotation[i] to rotation[i + 1], made with the keys
+  std::vector<Keyframe<Vec3>> scale;        // local scale
+  std::string colorProperty;                // "" when the clip has no colour keys
   std::vector<Keyframe<Color>> color;
 
   // The value at `time` s; only meaningful for a channel that has keys.

@@ -74,9 +74,9 @@ void AnimationSystem::animate(World& world) {
   bool idlePlayers = false;
   for (Animation* player : players_) {
     PoseMix mix;
-    player->advance(dt, mix);
+    const bool playing = player->advance(dt, mix);
     mix.apply(player->object(), writeColor_);
-    idlePlayers = idlePlayers || !player->playsAnything();
+    idlePlayers = idlePlayers || !playing;
   }
   if (idlePlayers) std::erase_if(players_, [](const Animation* p) { return !p->playsAnything(); });
   for (Animator* controller : controllers_) {

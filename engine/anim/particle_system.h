@@ -5,10 +5,12 @@
 // object; after stop() the particles already out live out their lifetime.
 //
 // The pool is fixed (maxParticles, made when the system first becomes active): emission beyond it
-// is dropped, and a running system allocates nothing. Particles draw their directions from the
+// is dropped, and a running system allocates nothing. The pool keeps each value of the particles
+// in its own array, so that a step moves four particles at once. Particles draw their directions from the
 // animation system's own generator, which the world's seed starts, so a seed replays them and
 // they never shift the game's own random draws. Starts and stops reach the run's events
 // ("particles-start", "particles-stop") with the object.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +28,17 @@ struct Particle {
   float age = 0;           // s
 };
 
+// The particles out, read by index: [i] for i below the system's liveCount().
+class LiveParticles {
+ public:
+  LiveParticles(const float* values, size_t stride) : values_(values), stride_(stride) {}
+  Particle operator[](int i) const;
+
+ private:
+  const float* values_;
+  size_t stride_;  // floats from one value's array to the next
+};
+
 class ParticleSystem final : public Component {
  public:
   bool playOnAwake = true;  // starts emitting when it becomes active
@@ -40,7 +53,7 @@ class ParticleSystem final : public Component {
   bool isEmitting() const { return emitting_; }
   bool busy() const { return emitting_ || live_ > 0; }  // it has work in a frame
   int liveCount() const { return live_; }
-  const Particle* particles() const { return pool_.data(); }  // the first liveCount() are alive
+  LiveParticles particles() const { return {pool_.data(), stride_}; }
 
   // The animation system's step: particles age and move by `dt` s of game time, then new ones
   // are emitted.
@@ -51,12 +64,20 @@ class ParticleSystem final : public Component {
   void onDisabled() override;
 
  private:
+  // The pool's arrays, in this order, each stride_ floats long.
+  enum Value { X, Y, Z, VelocityX, VelocityY, VelocityZ, Age, kValues };
+
   void start();
   void emit(int count, Random& random);
+  void move(float dt);
+  void removeTheDead();
   void tell(const char* event) const;
+  float* values(Value v) { return pool_.data() + v * stride_; }
 
   friend class AnimationSystem;
-  std::vector<Particle> pool_;
+  std::vector<float> pool_;  // kValues arrays; slots past the live ones age from minus infinity
+  int size_ = 0;             // particles the pool holds: maxParticles when it was made
+  size_t stride_ = 0;        // slots of each array: size_ rounded up to whole steps of four
   uint64_t attachedAt_ = 0;  // the animation system's order of it while attached, else 0
   int live_ = 0;
   bool emitting_ = false;

@@ -1,6 +1,8 @@
 // Clip files: what the keys give between and beyond them, and the files that are refused.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/anim/animation_clip.h"
 
 namespace tf {
@@ -37,6 +39,34 @@ TEST(AnimationClip, KeysInterpolateAndHoldBeyondTheirEnds) {
   EXPECT_FLOAT_EQ(mid.r, 0.5f);
   EXPECT_FLOAT_EQ(mid.b, 0.5f);
   EXPECT_FLOAT_EQ(mid.a, 0.5f);  // a colour of three numbers is opaque
+}
+
+// A clip's rotations turn as glm::slerp turns them, to the bit: the short way round, the straight
+// mix of keys too close for the sine, and keys on opposite sides of the sphere.
+TEST(AnimationClip, RotationTurnsGiveSlerpsValues) {
+  const Quat pairs[][2] = {
+      {quatFromEulerDegrees({0, 0, 0}), quatFromEulerDegrees({0, 90, 0})},
+      {quatFromEulerDegrees({10, -35, 170}), quatFromEulerDegrees({-80, 120, -20})},
+      {quatFromEulerDegrees({0, 30, 0}), -quatFromEulerDegrees({0, 40, 0})},  // the long way unless turned
+      {quatFromEulerDegrees({5, 5, 5}), quatFromEulerDegrees({5, 5, 5.00001f})},
+      {quatFromEulerDegrees({0, 0, 0}), quatFromEulerDegrees({0, 0, 0})},
+  };
+  for (const auto& [from, to] : pairs) {
+    const RotationTurn turn = RotationTurn::between(from, to);
+    for (float f = 0; f <= 1; f += 1.0f / 64) {
+      const Quat want = glm::slerp(from, to, f), got = turn.at(from, f);
+      EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << f;
+    }
+  }
+  const AnimationClip c = parse(R"({"length": 3, "rotation": [{"time": 0, "value": [0, 0, 0]},
+      {"time": 1, "value": [0, 170, 0]}, {"time": 3, "value": [40, -60, 10]}]})");
+  ASSERT_EQ(c.rotationTurns.size(), 2u);
+  for (float t = 0; t < 3; t += 0.125f) {  // (from the last key on, its value holds)
+    const size_t i = t < 1 ? 0 : 1;
+    const float f = i == 0 ? t : (t - 1) / 2;
+    const Quat want = glm::slerp(c.rotation[i].value, c.rotation[i + 1].value, f), got = c.rotationAt(t);
+    EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << t;
+  }
 }
 
 TEST(AnimationClip, RefusesBadFilesNamingTheSpot) {
