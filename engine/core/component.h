@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -85,9 +86,20 @@ class Component : public SceneThing {
   bool started_ = false;  // beforeFirstFrame has run
   bool live_ = false;     // last state told through onEnabled / onDisabled
   uint64_t creationOrder_ = 0;
+  int typeNumber_ = 0;              // of its own class (typeNumber), set when the world takes it; 0 until then
   bool hasEveryFrame_ = true;       // until the base everyFrame has run
   bool hasAfterEveryFrame_ = true;  // until the base afterEveryFrame has run
 };
+
+// A number for each C++ type asked about, the same for the same type however often asked: a
+// component's class or a system's is told by comparing numbers, without the name compares that
+// typeid and dynamic_cast may make.
+int typeNumber(const std::type_info& type);
+template <class T>
+int typeNumberOf() {
+  static const int number = typeNumber(typeid(T));
+  return number;
+}
 
 // Puts `component` on `list` (on = true) or takes it off, keeping the list in creation order; a
 // component already where it should be is left alone. Cost: a binary search, and the shift of

@@ -79,14 +79,16 @@ class GameObject : public SceneThing {
  private:
   friend class World;
   friend class Transform;
-  // `c` as a T, or nullptr. A final T is told by its type alone, a fraction of a dynamic_cast's
-  // cost (get runs on every-frame paths).
+  // `c` as a T, or nullptr. A final T is told by its class's number alone, a compare instead of
+  // a dynamic_cast (get runs on every-frame paths).
   template <class T>
   static T* as(Component& c) {
-    if constexpr (std::is_final_v<T>)
+    if constexpr (std::is_final_v<T>) {
+      if (c.typeNumber_ != 0) return c.typeNumber_ == typeNumberOf<T>() ? static_cast<T*>(&c) : nullptr;
       return typeid(c) == typeid(T) ? static_cast<T*>(&c) : nullptr;
-    else
+    } else {
       return dynamic_cast<T*>(&c);
+    }
   }
   template <class T>
   static const TypeInfo* typeInfoFor();

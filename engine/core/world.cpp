@@ -204,7 +204,7 @@ void World::removeTree(GameObject& object) {
     if (c->removed_) continue;
     c->removed_ = true;
     tell(*c);
-    componentsToCompact_ = true;
+    noteRemoved(*c);
     release(c->handle());
   }
   for (Transform* child : object.transform_.children_) removeTree(child->object());
@@ -221,9 +221,14 @@ void World::removeComponent(Component& component) {
   if (component.removed_) return;
   component.removed_ = true;
   tell(component);
-  componentsToCompact_ = true;
+  noteRemoved(component);
   release(component.handle());
   objectsWithRemovedComponents_.push_back(&component.object());
+}
+
+void World::noteRemoved(const Component& component) {
+  componentsToCompact_ = true;
+  firstRemoved_ = std::min(firstRemoved_, component.creationOrder_);
 }
 
 void World::keepAcrossLoads(GameObject& object) {
@@ -236,10 +241,9 @@ void World::keepAcrossLoads(GameObject& object) {
 
 void World::registerComponent(Component& c) {
   allocate(c, nullptr);
+  if (c.typeNumber_ == 0) c.typeNumber_ = typeNumber(typeid(c));
   c.creationOrder_ = nextCreationOrder_++;
   components_.push_back(&c);
-  everyFrameList_.push_back(&c);
-  afterEveryFrameList_.push_back(&c);
   pendingStarts_.push_back(&c);
 }
 
@@ -247,6 +251,8 @@ void World::tell(Component& c) {
   const bool live = c.isActiveAndEnabled();
   if (live == c.live_) return;
   c.live_ = live;
+  if (c.hasEveryFrame_) listInCreationOrder(everyFrameList_, c, live);
+  if (c.hasAfterEveryFrame_) listInCreationOrder(afterEveryFrameList_, c, live);
   for (auto& [owner, watcher] : liveWatchers_) watcher(c, live);
   // Back on the list of starts it left while hidden, in creation order like the rest.
   if (live && !c.started_) listInCreationOrder(pendingStarts_, c, true);
@@ -566,19 +572,32 @@ void World::runStarts() {
 
 void World::runEveryFrame(bool after) {
   std::vector<Component*>& list = after ? afterEveryFrameList_ : everyFrameList_;
-  const size_t count = list.size();  // components made now wait for the next frame
-  for (size_t i = 0; i < count; ++i) {
+  const uint64_t madeBefore = nextCreationOrder_;  // components made now wait for the next frame
+  size_t i = 0;
+  while (i < list.size()) {
     Component* c = list[i];
-    if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+    if (c->creationOrder_ >= madeBefore) break;  // the list is in creation order: the rest are new
+    if (!c->started_ || !c->enabled_ || c->removed_ || !c->object_->activeInHierarchy()) {
+      ++i;
+      continue;
+    }
+    const uint64_t order = c->creationOrder_;  // a handler that removes and clones may renumber it
     if (after) {
       guarded(*c, "after every frame", [c] { c->afterEveryFrame(); });
-      if (c->hasAfterEveryFrame_) continue;
+      if (!c->hasAfterEveryFrame_) listInCreationOrder(list, *c, false);  // never called again
     } else {
       guarded(*c, "every frame", [c] { c->everyFrame(); });
-      if (c->hasEveryFrame_) continue;
+      if (!c->hasEveryFrame_) listInCreationOrder(list, *c, false);
     }
-    list[i] = nullptr;  // it has no such handler: never called again
-    handlerListsToCompact_ = true;
+    // The handler may have shown, hidden or removed components, this one too: the next to run is
+    // the first listed after it in creation order.
+    if (i < list.size() && list[i] == c)
+      ++i;
+    else
+      i = static_cast<size_t>(
+          std::upper_bound(list.begin(), list.end(), order,
+                           [](uint64_t order, const Component* o) { return order < o->creationOrder_; }) -
+          list.begin());
   }
 }
 
@@ -593,14 +612,17 @@ void World::endOfFrame() {
     replaceScenes(index);
   }
 
-  // Lists drop removed components before their memory goes.
-  if (componentsToCompact_ || handlerListsToCompact_) {
-    auto gone = [](Component* c) { return !c || c->removed_; };
-    std::erase_if(components_, gone);
+  // The list of all components drops the removed ones before their memory goes, from the first
+  // of them on: what a match removes is mostly recent, near the end. (The handler lists drop a
+  // component as soon as it stops being live.)
+  if (componentsToCompact_) {
+    auto gone = [](Component* c) { return c->removed_; };
+    auto from = std::lower_bound(components_.begin(), components_.end(), firstRemoved_,
+                                 [](const Component* c, uint64_t order) { return c->creationOrder_ < order; });
+    components_.erase(std::remove_if(from, components_.end(), gone), components_.end());
     std::erase_if(pendingStarts_, gone);
-    std::erase_if(everyFrameList_, gone);
-    std::erase_if(afterEveryFrameList_, gone);
-    componentsToCompact_ = handlerListsToCompact_ = false;
+    componentsToCompact_ = false;
+    firstRemoved_ = UINT64_MAX;
   }
   // A pooled object keeps its removed components for the copy's next use.
   for (GameObject* o : objectsWithRemovedComponents_)

@@ -126,13 +126,14 @@ class World {
   template <class S>
   S& addSystem(std::unique_ptr<S> system) {
     S& ref = *system;
-    systems_.push_back({std::type_index(typeid(S)), std::move(system)});
+    systems_.push_back({typeNumberOf<S>(), std::move(system)});
     return ref;
   }
   template <class S>
   S* system() const {
+    const int type = typeNumberOf<S>();
     for (auto& s : systems_)
-      if (s.type == std::type_index(typeid(S))) return static_cast<S*>(s.system.get());
+      if (s.type == type) return static_cast<S*>(s.system.get());
     return nullptr;
   }
 
@@ -226,6 +227,7 @@ class World {
   Handle allocate(SceneThing& thing, std::unique_ptr<GameObject> owned);
   void release(Handle handle);
   void registerComponent(Component& component);
+  void noteRemoved(const Component& component);  // components_ drops it at the end of the frame
   void attachRoot(GameObject& object);
   void detachRoot(GameObject& object);
   void removeTree(GameObject& object);
@@ -234,6 +236,7 @@ class World {
   TemplatePool& poolOf(const Template& source);          // made at its first use
   PooledCopy& buildCopy(TemplatePool& pool);
   void revive(PooledCopy& copy);
+  void unlistRemoved(Component& component);
   bool intact(const PooledCopy& copy) const;
   void handBack(PooledCopy& copy);  // its objects become ordinary ones of the world
   void dropPools();
@@ -263,11 +266,11 @@ class World {
   std::vector<uint32_t> freeSlots_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;
-  // The components that may have an everyFrame / afterEveryFrame handler, in creation order;
-  // one found to have none leaves its list (a null until the end of the frame).
+  // The live components that may have an everyFrame / afterEveryFrame handler, in creation
+  // order: one joins when it becomes active and enabled, leaves when it stops being so, and
+  // leaves for good once found to have no such handler. What is hidden costs a frame nothing.
   std::vector<Component*> everyFrameList_;
   std::vector<Component*> afterEveryFrameList_;
-  bool handlerListsToCompact_ = false;
   std::vector<Camera*> cameras_;  // the live ones, in creation order
   std::vector<std::pair<const void*, LiveWatcher>> liveWatchers_;
   bool followMoves_ = false;
@@ -278,12 +281,13 @@ class World {
   std::vector<std::unique_ptr<GameObject>> graveyard_;
   std::vector<GameObject*> objectsWithRemovedComponents_;
   bool componentsToCompact_ = false;
+  uint64_t firstRemoved_ = UINT64_MAX;  // the earliest creation order among them
   std::vector<Routine> routines_;
   std::vector<std::unique_ptr<TemplatePool>> pools_;  // of the open scene
   int freshClones_ = 0;
 
   struct SystemEntry {
-    std::type_index type;
+    int type;  // typeNumberOf the system's class
     std::unique_ptr<System> system;
   };
   std::vector<SystemEntry> systems_;

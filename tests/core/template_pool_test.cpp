@@ -2,6 +2,7 @@
 // a script or the runner can see, whatever was done to the copy in its previous life.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -129,6 +130,22 @@ TEST(TemplatePool, ACopyThatCodeReshapedLeavesItsPoolAndItsPartsLiveOn) {
   world->removeNow(next);
   EXPECT_EQ(world->readyCopies(t), 1);
   testing::run(*world, 1);
+}
+
+// Removed at once and cloned again in the same frame, a copy comes back from its pool before the
+// world has let go of its old life: it is listed once and its handler runs once a frame.
+TEST(TemplatePool, ACopyClonedAgainInTheFrameThatRemovedItRunsOncePerFrame) {
+  auto world = testing::makeWorld();
+  const Template& t = thing(*world);
+  GameObject& first = world->clone(t, {0, 0, 0});
+  testing::run(*world, 2);
+  world->removeNow(first);
+  GameObject& again = world->clone(t, {0, 0, 0});
+  ASSERT_EQ(&again, &first);
+  testing::run(*world, 3);
+  EXPECT_EQ(again.get<PoolProbe>()->frames, 3) << "one call a frame";
+  const auto& all = world->components();
+  EXPECT_EQ(std::count(all.begin(), all.end(), again.get<PoolProbe>()), 1);
 }
 
 }  // namespace

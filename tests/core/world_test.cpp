@@ -1,7 +1,9 @@
 // The frame contract that every game component relies on.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -131,6 +133,72 @@ TEST(World, RemovalAtOnceAgainstEndOfFrame) {
     EXPECT_EQ(ranAfter, !now) << "now=" << now;
     EXPECT_FALSE(childRef) << "everything beneath goes too";
     EXPECT_EQ(w.findPath("/V"), nullptr);
+  }
+}
+
+// Acts once from its every-frame handler.
+struct Switcher : Component {
+  std::function<void()> act;
+  void everyFrame() override {
+    if (act) std::exchange(act, nullptr)();
+  }
+};
+
+// What a handler shows, hides or removes in the middle of the frame's walk: a component after it
+// in creation order runs this frame exactly when it is live by then, one before it waits.
+TEST(World, HandlersShownHiddenOrRemovedMidFrameRunOnlyIfLiveWhenReached) {
+  struct Scene {
+    GameObject& before;
+    GameObject& switcher;
+    GameObject& after;
+  };
+  struct Case {
+    const char* what;
+    bool beforeHidden, afterHidden;
+    std::function<void(World&, Scene&)> act;
+    std::vector<std::string> frames;  // the every-frame calls of the frame it acts in
+  };
+  const Case cases[] = {
+      {"shows one after it",
+       false,
+       true,
+       [](World&, Scene& s) { s.after.setActive(true); },
+       {"before:frame", "after:frame"}},
+      {"shows one before it", true, false, [](World&, Scene& s) { s.before.setActive(true); }, {"after:frame"}},
+      {"hides one after it", false, false, [](World&, Scene& s) { s.after.setActive(false); }, {"before:frame"}},
+      {"removes one after it", false, false, [](World& w, Scene& s) { w.removeNow(s.after); }, {"before:frame"}},
+      {"hides and shows one before it",
+       false,
+       false,
+       [](World&, Scene& s) {
+         s.before.setActive(false);
+         s.before.setActive(true);
+       },
+       {"before:frame", "after:frame"}},
+      {"removes itself",
+       false,
+       false,
+       [](World& w, Scene& s) { w.removeNow(s.switcher); },
+       {"before:frame", "after:frame"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w = makeWorld();
+    std::vector<std::string> log;
+    Scene scene{w.createObject("Before"), w.createObject("Switcher"), w.createObject("After")};
+    addJournal(scene.before, log, "before");
+    auto& switcher = scene.switcher.add<Switcher>();
+    addJournal(scene.after, log, "after");
+    w.step(kDt);  // all have started
+    scene.before.setActive(!c.beforeHidden);
+    scene.after.setActive(!c.afterHidden);
+    log.clear();
+    switcher.act = [&] { c.act(w, scene); };
+    w.step(kDt);
+    std::vector<std::string> frames;
+    for (const std::string& e : log)
+      if (e.ends_with(":frame")) frames.push_back(e);
+    EXPECT_EQ(frames, c.frames);
   }
 }
 
