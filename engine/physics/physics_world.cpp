@@ -11,6 +11,7 @@
 
 #include "engine/core/world.h"
 #include "engine/physics/body.h"
+#include "engine/physics/broadphase.h"
 #include "engine/physics/bullet_shapes.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
@@ -25,8 +26,6 @@ constexpr int kMaxSlides = 4;                // surfaces one body may meet in on
 constexpr float kSkin = 1e-3f;               // units left between a stopped body and what stopped it
 constexpr float kStillTouching = 4 * kSkin;  // units: a surface this close is still being touched
 constexpr float kMinMove = 1e-6f;            // units: a shorter move counts as standing still
-constexpr float kParked = 1e6f;              // units: where free collider slots wait, far from any scene
-constexpr float kParkedSpacing = 10;         // units between two of them
 
 int layerBit(int layer) { return static_cast<int>(1u << layer); }
 
@@ -65,14 +64,15 @@ struct PhysicsWorld::Impl {
       return false;
     }
   };
-  // A free slot keeps its shape and stays in Bullet's world, matching nothing (filter group and
-  // mask 0), so that the next collider of that shape costs no allocation.
+  // A free slot keeps its shape, so that the next collider of that shape costs no allocation. The
+  // Bullet objects are in no Bullet world: the broadphase here finds them, Bullet tests their shapes.
   struct ColliderSlot {
     Collider* collider = nullptr;  // none: the slot is free
     uint32_t serial = 0;
     std::unique_ptr<btConvexShape> shape;
     ShapeKey key;
     btCollisionObject object;
+    int group = 0;          // its object's layer bit: rays look for some layers only
     uint64_t syncedAt = 0;  // the transform change stamp its pose was taken at
     int body = -1;          // the body slot whose own collider this is, or none
   };
@@ -99,7 +99,6 @@ struct PhysicsWorld::Impl {
   // Which colliders one body's sweep looks for.
   enum class Wanted { Solids, Triggers, Everything };
   struct Filter {
-    const Impl* impl;
     const GameObject* self;  // the body's object: it and its children move with it
     Wanted wanted;
     bool accepts(const Collider* c) const {
@@ -107,10 +106,6 @@ struct PhysicsWorld::Impl {
       if (wanted == Wanted::Solids && c->isTrigger) return false;
       if (wanted == Wanted::Triggers && !c->isTrigger) return false;
       return !isWithin(c->object(), *self);
-    }
-    bool accepts(const btBroadphaseProxy* proxy) const {
-      const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      return accepts(impl->colliders[static_cast<size_t>(object->getUserIndex())].collider);
     }
   };
   // Every collider the swept shape meets along the whole motion, not just the nearest. `shift`
@@ -136,13 +131,8 @@ struct PhysicsWorld::Impl {
     Vec3 shift{0, 0, 0};
   };
   struct Overlaps : btCollisionWorld::ContactResultCallback {
-    Overlaps(std::vector<SweepHit>& out, const Impl& impl, Filter f, const btCollisionObject* self)
-        : out(out), impl(impl), filter(f), self(self) {
-      m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return ContactResultCallback::needsCollision(proxy) && filter.accepts(proxy);
-    }
+    Overlaps(std::vector<SweepHit>& out, const Impl& impl, const btCollisionObject* self)
+        : out(out), impl(impl), self(self) {}
     btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {
       const btCollisionObject* other =
@@ -152,33 +142,16 @@ struct PhysicsWorld::Impl {
     }
     std::vector<SweepHit>& out;
     const Impl& impl;
-    Filter filter;
     const btCollisionObject* self;
-  };
-  // The colliders whose boxes meet one box: a sweep's one read of the broadphase.
-  struct InBox : btBroadphaseAabbCallback {
-    explicit InBox(std::vector<int>& out) : out(out) {}
-    bool process(const btBroadphaseProxy* proxy) override {
-      out.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex());
-      return true;
-    }
-    std::vector<int>& out;
   };
 
   Impl() {
-    broadphase.m_deferedcollide = true;  // no pair lists are kept, so none are built on moves
-    // A moving box's tree leaf reaches six half-sizes ahead in the way it moves, so that a
-    // bullet's next few path boxes fit in it and the tree is re-filed a few times less often
-    // (sweeps still test each collider's exact box).
-    broadphase.setVelocityPrediction(6);
     hits.reserve(64);
     touched.reserve(64);
     struck.reserve(16);
-    nearby.reserve(256);
   }
   ~Impl() {
     for (ColliderSlot& s : colliders) {
-      world.removeCollisionObject(&s.object);  // free slots stay in Bullet's world too
       if (s.collider) {
         s.collider->physics_ = nullptr;
         s.collider->slot_ = -1;
@@ -246,15 +219,23 @@ struct PhysicsWorld::Impl {
     if (c.transform().worldChangeStamp() <= s.syncedAt) return;  // not moved since: nothing to do
     s.syncedAt = Transform::now();
     const auto [pose, scaling] = placementOf(c);
-    btBroadphaseProxy* proxy = s.object.getBroadphaseHandle();
     const int group = layerBit(c.object().layer());
-    if (scaling == s.shape->getLocalScaling() && pose == s.object.getWorldTransform() &&
-        proxy->m_collisionFilterGroup == group)
-      return;
+    if (scaling == s.shape->getLocalScaling() && pose == s.object.getWorldTransform() && s.group == group) return;
     if (scaling != s.shape->getLocalScaling()) s.shape->setLocalScaling(scaling);
     s.object.setWorldTransform(pose);
-    proxy->m_collisionFilterGroup = group;
-    if (box) world.updateSingleAabb(&s.object);
+    s.group = group;
+    if (box) {
+      const Aabb b = standingBox(s);
+      boxes.setBox(s.object.getUserIndex(), b.lo, b.hi);
+    }
+  }
+  // The box a collider standing still is filed under: its shape's, and Bullet's contact margin
+  // around it.
+  static Aabb standingBox(const ColliderSlot& s) {
+    Aabb b;
+    s.shape->getAabb(s.object.getWorldTransform(), b.lo, b.hi);
+    const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    return {b.lo - margin, b.hi + margin};
   }
   // Colliders follow what moved since the last look (World::takeMoved): what stands still costs
   // nothing here.
@@ -280,7 +261,20 @@ struct PhysicsWorld::Impl {
     s.shape->getAabb(pose, lo2, hi2);
     lo.setMin(lo2);
     hi.setMax(hi2);
-    broadphase.setAabb(s.object.getBroadphaseHandle(), lo, hi, &dispatcher);
+    boxes.setBox(s.object.getUserIndex(), lo, hi);
+  }
+  // Every collider that `filter` accepts and that touches `mine` where both stand, or comes within
+  // `within` units of it: into `hits`, in slot order.
+  void overlaps(ColliderSlot& mine, const Filter& filter, float within) {
+    hits.clear();
+    Overlaps cb(hits, *this, &mine.object);
+    cb.m_closestDistanceThreshold = within;
+    btVector3 lo, hi;
+    mine.shape->getAabb(mine.object.getWorldTransform(), lo, hi);
+    boxes.eachLooseBoxMeeting(lo, hi, [&](int slot) {
+      ColliderSlot& s = colliders[static_cast<size_t>(slot)];
+      if (&s != &mine && filter.accepts(s.collider)) world.contactPairTest(&mine.object, &s.object, cb);
+    });
   }
 
   // ---- Delivering contacts ----
@@ -353,9 +347,11 @@ struct PhysicsWorld::Impl {
 
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  btNullPairCache pairs;  // only queries here: no pair lists to keep
-  btDbvtBroadphase broadphase{&pairs};
-  btCollisionWorld world{&dispatcher, &broadphase, &config};
+  // A Bullet world that holds no objects, for its pair tests.
+  btNullPairCache pairs;
+  btDbvtBroadphase unused{&pairs};
+  btCollisionWorld world{&dispatcher, &unused, &config};
+  Broadphase boxes;
 
   World* followed = nullptr;           // the world whose moves the colliders follow
   std::deque<ColliderSlot> colliders;  // deque: slots stay put while Bullet points at them
@@ -376,38 +372,8 @@ struct PhysicsWorld::Impl {
     ColliderSlot& s = colliders.emplace_back();
     giveShape(s, c, makeShape(c));
     s.object.setUserIndex(slot);
-    world.addCollisionObject(&s.object, 0, 0);
-    park(s);
-    nearby.reserve(colliders.size());  // a sweep's box may hold every slot, free ones too
+    boxes.reserve(colliders.size());
     return slot;
-  }
-  // A free slot waits far out of the scene, where no sweep looks, matching nothing: each at a
-  // point of its own on a grid, so that the broadphase's tree stays shallow where it is read.
-  void park(ColliderSlot& s) {
-    btBroadphaseProxy* proxy = s.object.getBroadphaseHandle();
-    proxy->m_collisionFilterGroup = 0;
-    proxy->m_collisionFilterMask = 0;
-    const int i = s.object.getUserIndex();
-    const btVector3 at(kParked + kParkedSpacing * static_cast<float>(i % 64),
-                       kParked + kParkedSpacing * static_cast<float>(i / 64 % 64),
-                       kParked + kParkedSpacing * static_cast<float>(i / 4096));
-    broadphase.setAabb(proxy, at, at, &dispatcher);
-  }
-  // The broadphase's bounds of the live colliders alone (free slots left out): the union of their
-  // boxes as the broadphase keeps them; a point at the origin when there are none.
-  void liveBounds(btVector3& lo, btVector3& hi) const {
-    bool any = false;
-    for (const ColliderSlot& s : colliders) {
-      if (!s.collider) continue;
-      const btDbvtVolume& v = static_cast<const btDbvtProxy*>(s.object.getBroadphaseHandle())->leaf->volume;
-      if (!any) {
-        lo = v.Mins(), hi = v.Maxs(), any = true;
-      } else {
-        lo.setMin(v.Mins());
-        hi.setMax(v.Maxs());
-      }
-    }
-    if (!any) lo = hi = btVector3(0, 0, 0);
   }
   int newBodySlot() {
     BodySlot& fresh = bodies.emplace_back();
@@ -420,7 +386,6 @@ struct PhysicsWorld::Impl {
   std::vector<SweepHit> hits;
   std::vector<ColliderId> touched;
   std::vector<ColliderId> struck;
-  std::vector<int> nearby;  // collider slots in the swept box
 };
 
 std::optional<float> PhysicsWorld::Impl::sphereMeetsSphere(Vec3 centre, float radius, Vec3 motion, Vec3 other,
@@ -443,7 +408,6 @@ std::optional<float> PhysicsWorld::Impl::sphereMeetsSphere(Vec3 centre, float ra
 void PhysicsWorld::Impl::sweep(const ColliderSlot& mine, const btTransform& from, Vec3 motion, const Filter& filter,
                                bool solidsBlock) {
   hits.clear();
-  nearby.clear();
   btTransform to = from;
   to.setOrigin(from.getOrigin() + toBt(motion));
   btVector3 lo, hi, lo2, hi2;
@@ -451,20 +415,14 @@ void PhysicsWorld::Impl::sweep(const ColliderSlot& mine, const btTransform& from
   mine.shape->getAabb(to, lo2, hi2);
   lo.setMin(lo2);
   hi.setMax(hi2);
-  InBox inBox(nearby);
-  broadphase.aabbTest(lo, hi, inBox);
 
   const Vec3 start = toVec(from.getOrigin());
   const auto* mySphere =
       mine.collider->shape == ColliderShape::Sphere ? static_cast<const btSphereShape*>(mine.shape.get()) : nullptr;
   EverySweepHit cb(hits, *this, solidsBlock);
-  for (int slot : nearby) {
+  boxes.eachBoxMeeting(lo, hi, [&](int slot) {
     ColliderSlot& s = colliders[static_cast<size_t>(slot)];
-    if (&s == &mine || !filter.accepts(s.collider)) continue;
-    // The broadphase may file a collider under a larger box than its own (Bullet keeps the old
-    // box when the new one fits inside it): the collider's own box decides.
-    const btBroadphaseProxy* proxy = s.object.getBroadphaseHandle();
-    if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+    if (&s == &mine || !filter.accepts(s.collider)) return;
     // Another body's collider: met in the motion relative to its own path.
     const bool moving = s.body >= 0 && bodies[static_cast<size_t>(s.body)].body;
     const Vec3 otherFrom =
@@ -476,7 +434,7 @@ void PhysicsWorld::Impl::sweep(const ColliderSlot& mine, const btTransform& from
       const float r = mySphere->getRadius();
       const float otherR = static_cast<const btSphereShape*>(s.shape.get())->getRadius();
       const std::optional<float> f = sphereMeetsSphere(start, r, motion, otherFrom, otherR, otherMotion);
-      if (!f) continue;
+      if (!f) return;
       const Vec3 me = start + motion * *f;
       const Vec3 it = otherFrom + otherMotion * *f;
       const Vec3 apart = me - it;
@@ -484,7 +442,7 @@ void PhysicsWorld::Impl::sweep(const ColliderSlot& mine, const btTransform& from
       const Vec3 n =
           gap > 0 ? apart / gap : (glm::length(motion - otherMotion) > 0 ? -glm::normalize(motion - otherMotion) : kUp);
       hits.push_back({id, *f, {it + n * otherR, n}, blocks});
-      continue;
+      return;
     }
     btTransform otherPose = s.object.getWorldTransform();
     otherPose.setOrigin(toBt(otherFrom));
@@ -492,7 +450,7 @@ void PhysicsWorld::Impl::sweep(const ColliderSlot& mine, const btTransform& from
     relativeTo.setOrigin(from.getOrigin() + toBt(motion - otherMotion));
     cb.shift = otherMotion;
     btCollisionWorld::objectQuerySingle(mine.shape.get(), from, relativeTo, &s.object, s.shape.get(), otherPose, cb, 0);
-  }
+  });
   // In the order met; colliders met at the same moment by slot, so that the order is the same
   // every run.
   std::sort(hits.begin(), hits.end(), [](const SweepHit& x, const SweepHit& y) {
@@ -591,10 +549,7 @@ struct PhysicsWorld::Impl::BodyStep {
   }
   // Standing still: a volume that came to it, or was switched on around it, still counts.
   void standStill(const Impl::Filter& volumes) {
-    Impl::ColliderSlot& mine = impl.colliders[static_cast<size_t>(own.slot)];
-    impl.hits.clear();
-    Impl::Overlaps cb(impl.hits, impl, volumes, &mine.object);
-    impl.world.contactTest(&mine.object, cb);
+    impl.overlaps(impl.colliders[static_cast<size_t>(own.slot)], volumes, 0);
     after = meetVolumes(0, impl.hits.size(), motion, 0);
   }
   // Sweeps along the motion; the nearest solid stops the body just short of it, the volumes before
@@ -647,12 +602,8 @@ struct PhysicsWorld::Impl::BodyStep {
     std::erase_if(b.inside, [&](ColliderId id) { return !impl.live(id); });
     if (!moved) return;
     impl.hits.clear();
-    if (!b.touching.empty() && impl.live(own)) {
-      Impl::ColliderSlot& mine = impl.colliders[static_cast<size_t>(own.slot)];
-      Impl::Overlaps cb(impl.hits, impl, solids, &mine.object);
-      cb.m_closestDistanceThreshold = kStillTouching;
-      impl.world.contactTest(&mine.object, cb);
-    }
+    if (!b.touching.empty() && impl.live(own))
+      impl.overlaps(impl.colliders[static_cast<size_t>(own.slot)], solids, kStillTouching);
     std::erase_if(b.touching, [&](ColliderId id) {
       return !impl.live(id) || std::none_of(impl.hits.begin(), impl.hits.end(),
                                             [&](const Impl::SweepHit& h) { return h.collider == id; });
@@ -676,9 +627,9 @@ void PhysicsWorld::Impl::stepBody(World& w, BodySlot& b, float h) {
   const Vec3 offset = toVec(mine.object.getWorldTransform().getOrigin()) - step.placed;
   const bool stoppedBySolids = !step.kinematic && !ownCollider.isTrigger;
   const GameObject* self = &b.body->object();
-  const Filter volumes{this, self, ownCollider.isTrigger ? Wanted::Everything : Wanted::Triggers};
-  const Filter along{this, self, stoppedBySolids ? Wanted::Everything : volumes.wanted};
-  const Filter solids{this, self, Wanted::Solids};
+  const Filter volumes{self, ownCollider.isTrigger ? Wanted::Everything : Wanted::Triggers};
+  const Filter along{self, stoppedBySolids ? Wanted::Everything : volumes.wanted};
+  const Filter solids{self, Wanted::Solids};
 
   touched.clear();
   struck.clear();
@@ -737,19 +688,24 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float m
   float reach = maxDistance;
   if (!std::isfinite(reach)) {
     // Unlimited: to the far side of every collider, which keeps the hit distance precise.
-    btVector3 lo, hi;
-    impl_->liveBounds(lo, hi);
+    btVector3 lo(0, 0, 0), hi(0, 0, 0);
+    impl_->boxes.looseBounds(lo, hi);
     const Vec3 far = glm::max(glm::abs(toVec(lo) - origin), glm::abs(toVec(hi) - origin));
     reach = glm::length(far) + 1;
   }
   const btVector3 from = toBt(origin);
   const btVector3 to = toBt(origin + dir * reach);
   btCollisionWorld::ClosestRayResultCallback cb(from, to);
-  // Bullet tests the filter both ways: the ray belongs to every group and looks for the masked
-  // layers; every collider belongs to its layer's group and accepts everything.
-  cb.m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
-  cb.m_collisionFilterMask = static_cast<int>(layerMask);
-  impl_->world.rayTest(from, to, cb);
+  const btTransform fromPose(btQuaternion::getIdentity(), from);
+  const btTransform toPose(btQuaternion::getIdentity(), to);
+  // The first collider met wins a tie.
+  impl_->boxes.eachLooseBoxOnRay(from, to, [&](int slot) {
+    if (cb.m_closestHitFraction == 0) return false;  // nothing can be nearer
+    Impl::ColliderSlot& s = impl_->colliders[static_cast<size_t>(slot)];
+    if (s.group & static_cast<int>(layerMask))
+      btCollisionWorld::rayTestSingle(fromPose, toPose, &s.object, s.shape.get(), s.object.getWorldTransform(), cb);
+    return true;
+  });
   if (!cb.hasHit()) return std::nullopt;
   Collider* c = impl_->live(impl_->idOf(cb.m_collisionObject));
   return RayHit{&c->object(), c, toVec(cb.m_hitPointWorld), glm::normalize(toVec(cb.m_hitNormalWorld)),
@@ -790,15 +746,13 @@ void PhysicsWorld::add(Collider& c) {
   c.slot_ = slot;
   s.syncedAt = 0;
   s.body = -1;
-  // Its box jumps from where the slot waited to where the collider is: Bullet files it under
-  // exactly that box, as when it is added afresh (and keeps a box while later ones fit in it).
+  // Filed under exactly its box, wherever the slot's last collider was.
   const auto [pose, scaling] = Impl::placementOf(c);
   if (scaling != s.shape->getLocalScaling()) s.shape->setLocalScaling(scaling);
   s.object.setWorldTransform(pose);
-  btBroadphaseProxy* proxy = s.object.getBroadphaseHandle();
-  proxy->m_collisionFilterGroup = layerBit(c.object().layer());
-  proxy->m_collisionFilterMask = btBroadphaseProxy::AllFilter;
-  impl_->world.updateSingleAabb(&s.object);
+  s.group = layerBit(c.object().layer());
+  const Aabb box = Impl::standingBox(s);
+  impl_->boxes.insert(slot, box.lo, box.hi);
   c.transform().addFollowers(1);
   impl_->sync(s);
   impl_->link(c.object());
@@ -806,7 +760,7 @@ void PhysicsWorld::add(Collider& c) {
 
 void PhysicsWorld::remove(Collider& c, bool relink) {
   Impl::ColliderSlot& s = impl_->colliders[static_cast<size_t>(c.slot_)];
-  impl_->park(s);
+  impl_->boxes.erase(c.slot_);
   s.collider = nullptr;
   s.body = -1;
   impl_->freeColliders.push_back(c.slot_);

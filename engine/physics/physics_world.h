@@ -23,10 +23,10 @@
 // (or the body's object) ends a contact at once: no handler hears of it afterwards, even in the
 // middle of a delivery. A handler that moves the body ends the body's sub-step where it put it.
 //
-// Cost: a sweep per moving body per sub-step against the broadphase, and a look at each collider
-// on or beneath an object that moved; colliders that stand still cost nothing. Steady steps
-// allocate nothing.
-// Registering a collider (enabling, cloning) allocates: its Bullet shape and broadphase entry.
+// Cost: a sweep per moving body per sub-step against the broadphase (our own: see broadphase.h;
+// Bullet tests the shapes it finds), and a look at each collider on or beneath an object that
+// moved; colliders that stand still cost nothing. Steady steps allocate nothing.
+// Registering a collider (enabling, cloning) allocates unless a free slot has its shape.
 // A body takes a slot made ahead when it was built (Component::prepare), so pooled clones'
 // bodies allocate nothing.
 #include <cstdint>
