@@ -6,13 +6,19 @@
 //     half-sizes of the box ahead in each axis it moved along (Bullet's dynamic tree files a moving
 //     leaf so). Overlap tests and rays look through the loose boxes, and an unlimited ray reaches to
 //     the far side of all of them, so that they find what they found when Bullet's tree was asked.
-// Queries visit the entries in slot order.
+// Overlap tests and rays visit what they find in slot order.
 //
-// Cost: a query looks at every entry; setting a box costs a few comparisons. Nothing allocates once
-// `reserve` has made room for every slot.
+// Entries said to be moving (bodies' own colliders, whose boxes change at every step) are kept in
+// a plain list that every query reads whole. The others are kept in order of their loose boxes'
+// low x, in runs of kRun whose bounds a query reads first, so that it skips most of them.
+//
+// Cost: a query reads the moving entries, every run's bounds and the entries of the runs it meets;
+// a standing entry's loose box that moves takes it past its neighbours along x. Nothing allocates
+// once `reserve` has made room for every slot.
 #include <LinearMath/btAabbUtil2.h>
 #include <LinearMath/btVector3.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -30,30 +36,31 @@ struct Aabb {
 class Broadphase {
  public:
   void reserve(size_t slots);
-  bool contains(int slot) const {
-    return static_cast<size_t>(slot) < at_.size() && at_[static_cast<size_t>(slot)] >= 0;
-  }
-  void insert(int slot, const btVector3& lo, const btVector3& hi);  // loose box: exactly that box
+  void insert(int slot, const btVector3& lo, const btVector3& hi);  // standing; loose box: exactly that box
   void erase(int slot);
   void setBox(int slot, const btVector3& lo, const btVector3& hi);
-  const Aabb& box(int slot) const { return entries_[static_cast<size_t>(at_[static_cast<size_t>(slot)])].box; }
+  void setMoving(int slot, bool moving);  // which list it is kept in: what queries find stays the same
 
-  // `visit(slot)` for every entry whose box meets [lo, hi] (touching counts).
+  // `visit(slot)` for every entry whose box meets [lo, hi] (touching counts), in no set order.
   template <class F>
   void eachBoxMeeting(const btVector3& lo, const btVector3& hi, F&& visit) const {
-    for (const Entry& e : entries_)
+    for (const Entry& e : moving_)
       if (e.box.meets(lo, hi)) visit(e.slot);
+    eachStanding([&](const Aabb& run) { return run.meets(lo, hi); },
+                 [&](const Entry& e) {
+                   if (e.box.meets(lo, hi)) visit(e.slot);
+                 });
   }
-  // `visit(slot)` for every entry whose loose box meets [lo, hi] (touching counts).
+  // `visit(slot)` for every entry whose loose box meets [lo, hi] (touching counts), in slot order.
   template <class F>
-  void eachLooseBoxMeeting(const btVector3& lo, const btVector3& hi, F&& visit) const {
-    for (const Entry& e : entries_)
-      if (e.loose.meets(lo, hi)) visit(e.slot);
+  void eachLooseBoxMeeting(const btVector3& lo, const btVector3& hi, F&& visit) {
+    find([&](const Aabb& b) { return b.meets(lo, hi); });
+    for (int slot : found_) visit(slot);
   }
   // `visit(slot)` for every entry whose loose box the segment from `from` to `to` passes through,
-  // until `visit` returns false.
+  // in slot order, until `visit` returns false.
   template <class F>
-  void eachLooseBoxOnRay(const btVector3& from, const btVector3& to, F&& visit) const {
+  void eachLooseBoxOnRay(const btVector3& from, const btVector3& to, F&& visit) {
     btVector3 direction = to - from;
     direction.normalize();
     btVector3 inverse;
@@ -63,22 +70,58 @@ class Broadphase {
       signs[i] = inverse[i] < btScalar(0);
     }
     const btScalar length = direction.dot(to - from);
-    for (const Entry& e : entries_) {
-      const btVector3 bounds[2] = {e.loose.lo, e.loose.hi};
+    find([&](const Aabb& b) {
+      const btVector3 bounds[2] = {b.lo, b.hi};
       btScalar enter = 1;
-      if (btRayAabb2(from, inverse, signs, bounds, enter, 0, length) && !visit(e.slot)) return;
-    }
+      return btRayAabb2(from, inverse, signs, bounds, enter, 0, length);
+    });
+    for (int slot : found_)
+      if (!visit(slot)) return;
   }
   // The union of the loose boxes; false when there are no entries.
   bool looseBounds(btVector3& lo, btVector3& hi) const;
 
  private:
+  static constexpr size_t kRun = 8;  // standing entries under one bounds
   struct Entry {
     Aabb box, loose;
     int slot;
   };
-  std::vector<Entry> entries_;  // in slot order
-  std::vector<int> at_;         // by slot: its index in entries_, or -1
+  // Where an entry is: its list and its index there.
+  struct Place {
+    bool moving = false;
+    int index = -1;  // none: not registered
+  };
+  std::vector<Entry>& listOf(Place p) { return p.moving ? moving_ : standing_; }
+  template <class RunMeets, class F>
+  void eachStanding(RunMeets&& runMeets, F&& visit) const {
+    for (size_t r = 0; r < runs_.size(); ++r) {
+      if (!runMeets(runs_[r])) continue;
+      const size_t end = std::min(standing_.size(), (r + 1) * kRun);
+      for (size_t i = r * kRun; i < end; ++i) visit(standing_[i]);
+    }
+  }
+  // The slots whose loose boxes `meets` accepts, into found_ in slot order.
+  template <class Meets>
+  void find(Meets&& meets) {
+    found_.clear();
+    for (const Entry& e : moving_)
+      if (meets(e.loose)) found_.push_back(e.slot);
+    eachStanding(meets, [&](const Entry& e) {
+      if (meets(e.loose)) found_.push_back(e.slot);
+    });
+    std::sort(found_.begin(), found_.end());
+  }
+  void add(Entry entry, bool moving);
+  Entry take(Place p);
+  void place(bool moving, size_t index);      // tells at_ where the entry at `index` is
+  void keepStandingOrder(size_t index);       // back into low-x order after its loose box moved
+  void boundRuns(size_t first, size_t last);  // the bounds of the runs holding entries [first, last]
+  std::vector<Entry> moving_;
+  std::vector<Entry> standing_;  // by their loose boxes' low x
+  std::vector<Aabb> runs_;       // run r: the union of the loose boxes of standing_[r·kRun, (r+1)·kRun)
+  std::vector<Place> at_;        // by slot
+  std::vector<int> found_;       // a query's finds, to be put in slot order
 };
 
 }  // namespace tf

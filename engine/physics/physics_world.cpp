@@ -192,15 +192,20 @@ struct PhysicsWorld::Impl {
     for (const auto& c : object.components())
       if (auto* collider = dynamic_cast<const Collider*>(c.get()); collider && collider->slot_ >= 0)
         colliders[static_cast<size_t>(collider->slot_)].body = -1;
-    if (bodySlot < 0) return;
-    BodySlot& b = bodies[static_cast<size_t>(bodySlot)];
-    b.own = {};
+    if (bodySlot >= 0) {
+      BodySlot& b = bodies[static_cast<size_t>(bodySlot)];
+      b.own = {};
+      for (const auto& c : object.components())
+        if (auto* collider = dynamic_cast<const Collider*>(c.get()); collider && collider->slot_ >= 0) {
+          b.own = {collider->slot_, colliders[static_cast<size_t>(collider->slot_)].serial};
+          colliders[static_cast<size_t>(collider->slot_)].body = bodySlot;
+          break;
+        }
+    }
+    // A body's own collider is given a new box at every step: the broadphase keeps it apart.
     for (const auto& c : object.components())
-      if (auto* collider = dynamic_cast<const Collider*>(c.get()); collider && collider->slot_ >= 0) {
-        b.own = {collider->slot_, colliders[static_cast<size_t>(collider->slot_)].serial};
-        colliders[static_cast<size_t>(collider->slot_)].body = bodySlot;
-        break;
-      }
+      if (auto* collider = dynamic_cast<const Collider*>(c.get()); collider && collider->slot_ >= 0)
+        boxes.setMoving(collider->slot_, colliders[static_cast<size_t>(collider->slot_)].body >= 0);
   }
 
   // ---- Following the objects ----
