@@ -31,7 +31,8 @@ constexpr float kCausticRepeat = 420;  // scene units per repeat of it on the fl
 
 const void* byteOffset(GLsizeiptr bytes) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes)); }
 
-// Soft ripples around 0.8 brightness: enough to see a texture move, never enough to hide a colour.
+// Soft ripples around 0.8 brightness, from 0.6 to 1 (the shaders' kPatternDarkest): enough to see a
+// texture move, never enough to hide a colour.
 std::vector<uint8_t> makePattern() {
   std::vector<uint8_t> texels(kPatternSize * kPatternSize * 4);
   const float tau = 2 * glm::pi<float>();
@@ -281,9 +282,11 @@ void GlRenderer::makePrograms() {
     return linkProgram(name, (common + switches + vertex).c_str(), (common + switches + fragment).c_str());
   };
   for (const int variant :
-       {int{kTinted}, int{kLit}, kTinted | kTextured, kLit | kTextured, kLit | kCaustics, kTinted | kPatternPerVertex,
-        kLit | kPatternPerVertex, kTinted | kSoftEdges, kTinted | kTextured | kSoftEdges}) {
+       {kOpaque | kLit, kOpaque | kLit | kTextured, kOpaque | kLit | kCaustics, kOpaque | kLit | kPatternPerVertex,
+        kOpaque | kTinted, kOpaque | kTinted | kTextured, kOpaque | kTinted | kPatternPerVertex, int{kTinted},
+        kTinted | kTextured, kTinted | kSoftEdges, kTinted | kTextured | kSoftEdges}) {
     std::string switches;
+    if (variant & kOpaque) switches += "#define OPAQUE\n";
     if (variant & kLit) switches += "#define LIT\n";
     if (variant & kTextured) switches += "#define TEXTURED\n";
     if (variant & kPatternPerVertex) switches += "#define PATTERN_PER_VERTEX\n";
@@ -422,7 +425,7 @@ void GlRenderer::drawShapes(Shape shape, GLsizeiptr firstInstance, GLsizei count
 
 void GlRenderer::drawCreatures(bool outlines) {
   for (const CreatureRun& run : outlines ? creatureOutlineRuns_ : creatureRuns_) {
-    const ShapeProgram& p = useShapes(outlines ? kTinted : run.caustics ? kLit | kCaustics : kLit);
+    const ShapeProgram& p = useShapes(kOpaque | (outlines ? kTinted : run.caustics ? kLit | kCaustics : kLit));
     const auto [swim, pulse] = swimUniforms(run.swim, run.waves);
     glUniform4fv(p.swim, 1, &swim[0]);
     glUniform1f(p.pulse, pulse);
@@ -444,13 +447,16 @@ void GlRenderer::read(World& world, float aspect, bool cullToView) {
 
 void GlRenderer::drawView(const EyeView& view, int width, int height) {
   glViewport(0, 0, width, height);
-  // An sRGB framebuffer encodes everything written to it, the clear colour too.
-  srgbFramebuffer_ ? glEnable(GL_FRAMEBUFFER_SRGB) : glDisable(GL_FRAMEBUFFER_SRGB);
-  const glm::vec4 clear = srgbFramebuffer_ ? linearColor(frame_.clearColor) : frame_.clearColor;
-  glClearColor(clear.r, clear.g, clear.b, 1);
+  // Everything before the blended draws is written encoded, as it is, the clear colour too; an
+  // sRGB framebuffer encodes the blended draws itself (and blends them in linear light).
+  glDisable(GL_FRAMEBUFFER_SRGB);
+  glClearColor(frame_.clearColor.r, frame_.clearColor.g, frame_.clearColor.b, 1);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!frame_.hasCamera) return;
+  if (!frame_.hasCamera) {
+    if (srgbFramebuffer_) glEnable(GL_FRAMEBUFFER_SRGB);
+    return;
+  }
   view_ = view;
   viewProjection_ = view.projection * view.view;
   currentShapes_ = -1;
@@ -466,19 +472,19 @@ void GlRenderer::drawView(const EyeView& view, int width, int height) {
   glBindTexture(GL_TEXTURE_2D, patternTexture_);
   glBindVertexArray(shapeVao_);
 
-  useShapes(kLit);
+  useShapes(kOpaque | kLit);
   for (size_t s = 0; s < kShapeCount; ++s)
     drawShapes(static_cast<Shape>(s), opaqueStart_[s], static_cast<GLsizei>(frame_.opaque[s].size()));
   drawCreatures(false);
-  useShapes(kLit | kCaustics);
+  useShapes(kOpaque | kLit | kCaustics);
   for (size_t s = 0; s < kShapeCount; ++s)
     drawShapes(static_cast<Shape>(s), causticStart_[s], static_cast<GLsizei>(frame_.opaqueCaustic[s].size()));
-  drawTextured(kLit, frame_.opaqueTextured, texturedStart_, 0);
+  drawTextured(kOpaque | kLit, frame_.opaqueTextured, texturedStart_, 0);
 
   drawVeils();
 
   // Outlines: the back faces of a slightly grown hull, seen around the shape's edge.
-  const ShapeProgram& tinted = useShapes(kTinted);
+  const ShapeProgram& tinted = useShapes(kOpaque | kTinted);
   glUniform1f(tinted.outline, 1);
   glCullFace(GL_FRONT);
   for (size_t s = 0; s < kShapeCount; ++s)
@@ -487,6 +493,7 @@ void GlRenderer::drawView(const EyeView& view, int width, int height) {
   glCullFace(GL_BACK);
   glUniform1f(tinted.outline, 0);
 
+  if (srgbFramebuffer_) glEnable(GL_FRAMEBUFFER_SRGB);
   drawTransparent();
   glBindVertexArray(0);
   glUseProgram(0);
@@ -509,12 +516,12 @@ void GlRenderer::drawTextured(int variant, const std::array<std::vector<ShapeIns
 // Tints over the water: blended with the water's colour in the shader, so drawn like opaque
 // shapes (and the water pass skips their pixels).
 void GlRenderer::drawVeils() {
-  const ShapeProgram& p = useShapes(kTinted);
+  const ShapeProgram& p = useShapes(kOpaque | kTinted);
   glUniform1f(p.veil, 1);
   for (size_t s = 0; s < kShapeCount; ++s)
     drawShapes(static_cast<Shape>(s), veilStart_[s], static_cast<GLsizei>(frame_.veils[s].size()));
   glUniform1f(p.veil, 0);
-  drawTextured(kTinted, frame_.veilsTextured, veilTexturedStart_, 1);
+  drawTextured(kOpaque | kTinted, frame_.veilsTextured, veilTexturedStart_, 1);
 }
 
 void GlRenderer::drawTransparent() {

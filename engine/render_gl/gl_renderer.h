@@ -7,7 +7,8 @@
 //
 // Made for a software rasteriser (llvmpipe) as much as for a GPU: every pixel costs CPU time, so
 // each draw uses the cheapest program variant that does what it needs, light and fog are worked
-// out per vertex, and the textures are read without mipmaps (they are only ever magnified).
+// out per vertex (and so is the sRGB encoding of opaque shapes, which are written as they are),
+// and the textures are read without mipmaps (they are only ever magnified).
 //
 // Needs a current OpenGL 3.3 core context (OffscreenContext, or the game window's) for its whole
 // life, on the thread that made it.
@@ -86,8 +87,17 @@ class GlRenderer {
   };
   // Flags, added up. kPatternPerVertex reads the pattern per vertex instead of per pixel: for
   // the finely meshed plane, whose pattern is stretched over hundreds of pixels a texel.
-  // kSoftEdges fades a tint out towards its edges and edge-on ("_EdgeFade").
-  enum ShapeVariant { kTinted = 0, kLit = 1, kTextured = 2, kCaustics = 4, kPatternPerVertex = 8, kSoftEdges = 16 };
+  // kSoftEdges fades a tint out towards its edges and edge-on ("_EdgeFade"). kOpaque draws
+  // without blending and writes its colour encoded, into a framebuffer that stores it as written.
+  enum ShapeVariant {
+    kTinted = 0,
+    kLit = 1,
+    kTextured = 2,
+    kCaustics = 4,
+    kPatternPerVertex = 8,
+    kSoftEdges = 16,
+    kOpaque = 32
+  };
 
   void read(World& world, float aspect, bool cullToView);
   void makeMeshes();
@@ -136,7 +146,7 @@ class GlRenderer {
   StreamBuffer shapeInstances_, sprites_, quads_;
   GLuint shapeVao_ = 0, spriteVao_ = 0, quadVao_ = 0;
   GLuint patternTexture_ = 0, atlasTexture_ = 0, causticTexture_ = 0;
-  std::array<ShapeProgram, 32> shapePrograms_{};  // by ShapeVariant, those that are used
+  std::array<ShapeProgram, 64> shapePrograms_{};  // by ShapeVariant, those that are used
   GLuint spriteProgram_ = 0, quadProgram_ = 0;
 
   // Where each list of shape instances starts in shapeInstances_ this frame (instances).

@@ -41,10 +41,11 @@ namespace tf::shaders {
   "  return exp(-f * f) * (1.0 - smoothstep(uFade.x, uFade.y, d));\n"                          \
   "}\n"
 
-// sRGB encoding of linear light. Where the framebuffer stores sRGB the rasteriser encodes on
-// the way out (and blends in linear light), far cheaper than any shader math on a software
-// rasteriser; elsewhere ENCODE_IN_SHADER does it here, to within half a step of 8 bits, from
-// square roots alone.
+// sRGB encoding of linear light. Where the framebuffer stores sRGB the rasteriser encodes the
+// blended draws on the way out (and blends in linear light); elsewhere ENCODE_IN_SHADER does it
+// here, to within half a step of 8 bits, from square roots alone. Opaque shapes encode their
+// colours per vertex, exactly (srgbOf), and are written as they are: on a software rasteriser the
+// framebuffer's own encoding costs about as much as all the rest of a plain pixel.
 #define TF_ENCODE_GLSL                                                                                     \
   "vec3 encodeSrgb(vec3 c) {\n"                                                                            \
   "#ifdef ENCODE_IN_SHADER\n"                                                                              \
@@ -54,7 +55,15 @@ namespace tf::shaders {
   "#else\n"                                                                                                \
   "  return c;\n"                                                                                          \
   "#endif\n"                                                                                               \
+  "}\n"                                                                                                    \
+  "vec3 srgbOf(vec3 c) {\n"                                                                                \
+  "  c = clamp(c, 0.0, 1.0);\n"                                                                            \
+  "  return mix(1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, 12.92 * c, lessThanEqual(c, vec3(0.0031308)));\n" \
   "}\n"
+
+// The pattern texture's darkest texel (its texels run from this to 1, sRGB-encoded): opaque
+// shapes blend per pixel between their colours at its darkest and its brightest.
+#define TF_PATTERN_GLSL "const float kPatternDarkest = 0.6;\n"
 
 // Creature meshes (creature_mesh.h) lie in their own frame: x to the side, y up, z from tail
 // (-0.5) to head (+0.5), with uv.x the share of the spine from the tail and uv.y the side
@@ -64,7 +73,7 @@ namespace tf::shaders {
 // LIT shapes get the key light from the surface (weaker with depth), ambient brighter from
 // above than from the deep, a rim light at their edges, the light wave as it passes and, near
 // the floor, the caustics' share (vCaustic, which the pixel multiplies by the pattern).
-inline constexpr const char* kShapeVertex = TF_WATER_GLSL R"(
+inline constexpr const char* kShapeVertex = TF_WATER_GLSL TF_ENCODE_GLSL TF_PATTERN_GLSL R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -93,6 +102,8 @@ out vec2 vFloor;         // where on the caustic pattern
 out vec3 vBase;          // what reaches the eye: the water before it, and the surface (untextured)
 out vec3 vSurface;       // the lit surface's share of it, for the pattern to multiply
 out vec3 vCausticColor;  // what the caustics add to it at full pattern
+out vec3 vColor;         // OPAQUE: what reaches the eye, encoded, at the texture's darkest
+out vec3 vColorSpan;     // OPAQUE: what the texture's brightest adds to it, encoded
 flat out vec4 vParams;
 flat out float vAlpha;
 #ifdef SOFT_EDGES
@@ -158,6 +169,15 @@ void main() {
   vBase += vSurface;
 #endif
   vCausticColor = (uLit * uDepth.w * keep * nearFloor * kept) * albedo;
+#if defined(OPAQUE) && defined(TEXTURED)
+  vColor = srgbOf(vBase + vSurface * kPatternDarkest * kPatternDarkest);
+  vColorSpan = srgbOf(vBase + vSurface) - vColor;
+#elif defined(OPAQUE) && defined(CAUSTICS)
+  vColor = srgbOf(vBase);
+  vColorSpan = srgbOf(vBase + vCausticColor) - vColor;
+#elif defined(OPAQUE)
+  vColor = srgbOf(vBase);
+#endif
   vFloor = world.xz * uCausticScale + uCausticShift;
   vUv = aUv;
   vParams = iParams;
@@ -171,13 +191,16 @@ void main() {
 
 // The shape fragment body; a variant prepends LIT, CAUSTICS (for lit shapes near the floor: the
 // pattern costs a texture read on every pixel), TEXTURED (the pattern, moved by params.xy) or
-// PATTERN_PER_VERTEX, and SOFT_EDGES to both stages as it needs them.
-inline constexpr const char* kShapeFragment = TF_ENCODE_GLSL R"(
+// PATTERN_PER_VERTEX, SOFT_EDGES, and OPAQUE (drawn without blending: its colour is written
+// encoded, as it is) to both stages as it needs them.
+inline constexpr const char* kShapeFragment = TF_ENCODE_GLSL TF_PATTERN_GLSL R"(
 in vec2 vUv;
 in vec2 vFloor;
 in vec3 vBase;
 in vec3 vSurface;
 in vec3 vCausticColor;
+in vec3 vColor;
+in vec3 vColorSpan;
 flat in vec4 vParams;
 flat in float vAlpha;
 #ifdef SOFT_EDGES
@@ -187,6 +210,19 @@ uniform sampler2D uPattern;
 uniform sampler2D uCaustics;
 out vec4 fragColor;
 void main() {
+#ifdef OPAQUE
+  // Between the colours at the texture's darkest and brightest: the encoding bends so little
+  // across that span that a straight blend stays within a step or two of 8 bits.
+  vec3 color = vColor;
+#ifdef TEXTURED
+  float pattern = texture(uPattern, vUv + vParams.xy).r;
+  color += vColorSpan * ((pattern * pattern - kPatternDarkest * kPatternDarkest) / (1.0 - kPatternDarkest * kPatternDarkest));
+#endif
+#ifdef CAUSTICS
+  color += vColorSpan * texture(uCaustics, vFloor).r;
+#endif
+  fragColor = vec4(color, vAlpha);
+#else
   vec3 color = vBase;
   float alpha = vAlpha;
 #ifdef SOFT_EDGES
@@ -198,10 +234,8 @@ void main() {
   vec3 pattern = texture(uPattern, vUv + vParams.xy).rgb;
   color += vSurface * pattern * pattern;  // the pattern is stored sRGB-encoded
 #endif
-#ifdef CAUSTICS
-  color += vCausticColor * texture(uCaustics, vFloor).r;
-#endif
   fragColor = vec4(encodeSrgb(color), alpha);
+#endif
 }
 )";
 
@@ -266,5 +300,6 @@ void main() {
 
 #undef TF_WATER_GLSL
 #undef TF_ENCODE_GLSL
+#undef TF_PATTERN_GLSL
 
 }  // namespace tf::shaders

@@ -2,6 +2,7 @@
 // colours, since software rasterisers differ in the last bit.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -140,6 +141,27 @@ TEST_F(Picture, ATintIsSeenThroughAndDrawnAfterOpaqueShapesWhateverTheOrder) {
   const glm::u8vec4 veilOnly = pixelAt({1.6f, 1.6f, 3});
   EXPECT_GT(veilOnly.b, 80);
   EXPECT_LT(veilOnly.r, 20);
+}
+
+// Opaque shapes are written encoded, as they are; blended ones are blended in linear light.
+TEST_F(Picture, AWaterTintMixesWithTheWaterAndATintBlendsInLinearLight) {
+  const Color red{1, 0, 0, 0.5f};
+  Renderer& veil = shape("Veil", Shape::Quad, {0, 0, 3}, {material("Red", {{"_WaterTint", red}})}, {4, 4, 1});
+  render();
+  const glm::vec4 clear = linearColor({kClearColor.r, kClearColor.g, kClearColor.b, 1});
+  const auto encoded = [](float linear) {
+    return static_cast<int>(std::lround(255 * (1.055f * std::pow(linear, 1 / 2.4f) - 0.055f)));
+  };
+  const glm::u8vec4 mixed = pixelAt({0, 0, 3});
+  EXPECT_NEAR(mixed.r, encoded(0.5f * clear.r + 0.5f), 2);
+  EXPECT_NEAR(mixed.g, encoded(0.5f * clear.g), 2);
+  EXPECT_NEAR(mixed.b, encoded(0.5f * clear.b), 2);
+
+  world->removeNow(veil.object());
+  shape("Black", Shape::Quad, {0, 0, 4}, {material("Black", {{"_WaterTint", {0, 0, 0, 1}}})}, {4, 4, 1});
+  shape("Glass", Shape::Quad, {0, 0, 3}, {material("Glass", {{"_TintColor", {1, 1, 1, 0.5f}}})}, {4, 4, 1});
+  render();
+  EXPECT_NEAR(pixelAt({0, 0, 3}).g, encoded(0.5f), 2) << "half white over black is half the light";
 }
 
 TEST_F(Picture, AnEdgeFadeSoftensATintTowardsItsEdgesAndEdgeOn) {
