@@ -4,62 +4,31 @@
 #include <iomanip>
 #include <ostream>
 
+#include "app/backend_modules.h"
 #include "app/game_world.h"
 #include "app/match_record.h"
 #include "app/run_recording.h"
 #include "app/setup.h"
-#include "app/window_settings.h"
-#include "engine/audio/headless_audio.h"
-#include "engine/audio_openal/openal_device.h"
-#include "engine/audio_openal/openal_loopback.h"
-#include "engine/audio_openal/quiet_sound_libraries.h"
-#include "engine/audio_openal/sound_file_writer.h"
 #include "engine/autoplay/autoplay.h"
 #include "engine/data/content.h"
 #include "engine/data/scene_file.h"
-#include "engine/render_gl/game_window.h"
-#include "engine/render_gl/offscreen_renderer.h"
-#include "engine/settings/settings.h"
 
 namespace tf {
 
 namespace {
 
 constexpr double kGameTimeCap = 4 * 3600;  // s: a run that has not quit by then has gone wrong
-constexpr int kMixRate = 48000;            // frames per second of a written mix
 
-// The run's sound written to --audio-out through OpenAL Soft's loopback device. Outlives the
-// run: the mix writes into it until the end.
-struct WrittenMix {
-  SoundFileWriter file;
-  std::string error;  // why the mix is not being written
-
-  void open(World& world, const GameOptions& o, Backends& backends) {
-    if (o.audioOut.empty()) return;
-    if (!o.verbose) quietSoundLibraries();
-    error = file.open(o.audioOut, kMixRate, OpenAlLoopback::kChannels);
-    if (error.empty())
-      backends.audio = makeOpenAlLoopbackBackend(
-          world, {.sampleRate = kMixRate, .mix = [this](std::span<const float> block) { file.write(block); }});
-    if (!backends.audio && error.empty()) error = "the loopback device is not available";
-  }
-  std::string finish(const GameOptions& o) { return !o.audioOut.empty() && error.empty() ? file.finish() : error; }
-};
-
-// The offscreen picture of --screenshot; none without it. Throws when it cannot be drawn.
-std::unique_ptr<OffscreenRenderer> openPicture(const GameOptions& o) {
-  if (o.screenshot.empty()) return nullptr;
-  return std::make_unique<OffscreenRenderer>(o.screenshotWidth, o.screenshotHeight);
-}
+using Picture = std::function<bool(World&, const std::string&)>;
 
 // Steps the world until the game quits (or the picture is taken); why the picture was not written.
-std::string playFrames(World& world, const GameOptions& o, OffscreenRenderer* picture) {
+std::string playFrames(World& world, const GameOptions& o, const Picture& picture) {
   while (!world.quitRequested() && world.time().clock < kGameTimeCap) {
     const auto started = std::chrono::steady_clock::now();
     world.step(o.frameTime);
     if (o.onFrame) o.onFrame(world, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     if (picture && world.time().clock >= o.screenshotAt)
-      return picture->capture(world, o.screenshot) ? std::string() : "could not write " + o.screenshot;
+      return picture(world, o.screenshot) ? std::string() : "could not write " + o.screenshot;
   }
   return {};
 }
@@ -77,15 +46,17 @@ GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
   RunRecording recording(world, o);
   recording.wrap(backends);
   backends.online = makeBoardBackend(world, o, recording, true);
-  WrittenMix mix;
-  mix.open(world, o, backends);
+  std::unique_ptr<MixFile> mix;
+  if (!o.audioOut.empty()) mix = soundModule().openMixFile(world, o.audioOut, o.verbose, backends);
   installHeadlessSystems(world, std::move(backends));
   auto& record = world.addSystem(
       std::make_unique<MatchRecord>(MatchRecordOptions{.progress = &progress, .progressInPlace = o.progressInPlace}));
   recording.follow(record);
-  std::unique_ptr<OffscreenRenderer> picture;
+  Picture picture;
   try {
-    picture = openPicture(o);
+    if (!o.screenshot.empty()) picture = windowModule().openPicture(o.screenshotWidth, o.screenshotHeight);
+  } catch (const ModuleError&) {
+    throw;  // the run cannot be played as asked: one line, and no summary
   } catch (const std::exception& e) {
     GameSummary summary;
     summary.screenshotError = e.what();
@@ -93,60 +64,15 @@ GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
   }
 
   world.openScene(0);
-  const std::string screenshotError = playFrames(world, o, picture.get());
-  const bool quitCleanly = (world.quitRequested() && autoplay.quitClicked()) || picture;
+  const std::string screenshotError = playFrames(world, o, picture);
+  const bool quitCleanly = (world.quitRequested() && autoplay.quitClicked()) || picture != nullptr;
   world.notifyQuit();  // the profile is written here
   GameSummary summary = summarize(world, record);
   summary.quitCleanly = quitCleanly;
   summary.screenshotError = screenshotError;
   summary.logPath = game.logPath();
-  summary.audioError = mix.finish(o);
+  if (mix) summary.audioError = mix->finish();
   summary.recordError = recording.finish();
-  return summary;
-}
-
-std::unique_ptr<AudioBackend> openPlayersSound(World& world, bool verbose, std::ostream& messages) {
-  if (!verbose) quietSoundLibraries();
-  std::unique_ptr<AudioBackend> sound = makeOpenAlDeviceBackend(world.log());
-  if (dynamic_cast<HeadlessAudio*>(sound.get())) messages << "tidefire: no sound device; playing in silence\n";
-  return sound;
-}
-
-GameSummary playInWindow(const GameOptions& o, std::ostream& messages) {
-  GameSummary summary;
-  GameWorld game(o);  // before the window: content that does not load opens none
-  World& world = game.world();
-  summary.logPath = game.logPath();
-  std::unique_ptr<GameWindow> window;
-  try {
-    window = std::make_unique<GameWindow>();
-  } catch (const std::exception& e) {
-    summary.startError = e.what();
-    return summary;
-  }
-  Backends backends;
-  backends.input = window->inputBackend();
-  backends.headset = window->headsetBackend();
-  backends.userName = o.userName;
-  backends.audio = openPlayersSound(world, o.verbose, messages);
-  AudioBackend& sound = *backends.audio;
-  backends.realTime = true;
-  RunRecording recording(world, o);
-  recording.wrap(backends);
-  backends.online = makeBoardBackend(world, o, recording, false);
-  installHeadlessSystems(world, std::move(backends));
-  if (const std::string& error = Settings::of(world).readError(); !error.empty())
-    messages << "tidefire: " << error << "; playing with the default settings\n";
-  world.addSystem(std::make_unique<WindowSettings>(*window, sound));
-  auto& record = world.addSystem(std::make_unique<MatchRecord>(MatchRecordOptions{.matchLimit = o.matches}));
-  recording.follow(record);
-  world.openScene(0);
-  window->run(world);
-  world.notifyQuit();  // the profile is written here
-  summary = summarize(world, record);
-  summary.quitCleanly = true;  // the player's own way out, whichever it was
-  summary.recordError = recording.finish();
-  summary.logPath = game.logPath();
   return summary;
 }
 

@@ -16,7 +16,6 @@
 
 namespace tf {
 
-class AudioBackend;
 class World;
 
 // Energy capacity of a --quick match, s of game time: with the kills' top-ups a match lasts about
@@ -68,16 +67,10 @@ struct GameSummary {
 // Throws DataError for a file that does not load.
 void loadGame(World& world, const GameOptions& options);
 
-// Both throw DataError, before anything is played or a window opens, when the game's content
-// does not load (a file missing or refused).
+// Throws DataError, before anything is played, when the game's content does not load (a file
+// missing or refused), and ModuleError when --screenshot or --audio-out finds its backend
+// library missing (backend_modules.h).
 GameSummary playHeadless(const GameOptions& options, std::ostream& progress);
-// Plays in a desktop window until the player quits (or --matches are over); `startError` says
-// why it did not start. `messages` takes the player's few lines, such as that there is no sound.
-GameSummary playInWindow(const GameOptions& options, std::ostream& messages);
-
-// The player's sound device through OpenAL Soft, its libraries' own lines kept off the terminal
-// unless `verbose`; with no device, silent audio and one line of ours on `messages`.
-std::unique_ptr<AudioBackend> openPlayersSound(World& world, bool verbose, std::ostream& messages);
 void printSummary(const GameSummary& summary, std::ostream& out);
 // Whether the run did all it was asked: started, wrote its files and the profile, quit through the
 // game. The executable's exit status is 0 only then.

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "app/backend_modules.h"
 #include "app/game.h"
 #include "app/game_world.h"
 #include "app/match_record.h"
@@ -35,7 +36,7 @@ GameSummary playInHeadset(const GameOptions& o, std::ostream& messages, const He
   backends.headset = headset->headsetBackend();
   backends.userName = o.userName;
   backends.realTime = true;
-  if (play.sound) backends.audio = openPlayersSound(world, o.verbose, messages);
+  if (play.sound) backends.audio = soundModule().openPlayersSound(world, o.verbose, messages);
   installHeadlessSystems(world, std::move(backends));
   auto& record = world.addSystem(std::make_unique<MatchRecord>(MatchRecordOptions{.matchLimit = o.matches}));
   if (play.onStart) play.onStart(world);
@@ -50,4 +51,11 @@ GameSummary playInHeadset(const GameOptions& o, std::ostream& messages, const He
 
 bool headsetAvailable() { return OpenXrSession::headsetAvailable(); }
 
+namespace {
+constexpr HeadsetModule kHeadset{.headsetAvailable = headsetAvailable, .playInHeadset = playInHeadset};
+}
+
 }  // namespace tf
+
+// tidefire-headset.so's entry.
+const tf::HeadsetModule* tidefire_headset_module() { return &tf::kHeadset; }

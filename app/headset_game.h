@@ -1,6 +1,7 @@
 #pragma once
 // The game played in a headset through OpenXR, from the menu until the player quits (or the
 // runtime ends the session); see engine/xr_openxr/openxr_session.h for what the headset does.
+// These live in tidefire-headset.so: the executable reaches them through headsetModule().
 #include <functional>
 #include <iosfwd>
 

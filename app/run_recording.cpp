@@ -1,5 +1,6 @@
 #include "app/run_recording.h"
 
+#include "app/backend_modules.h"
 #include "app/build_id.h"
 #include "app/match_record.h"
 #include "engine/online/board_online_backend.h"
@@ -57,7 +58,7 @@ std::unique_ptr<OnlineBackend> makeBoardBackend(World& world, const GameOptions&
   s.replayOfRun = [&recording] { return recording.replaySoFar(); };
   s.log = [&world](const std::string& line) { world.log().warning(line); };
   s.answerInNextFrame = answerInNextFrame;
-  return std::make_unique<BoardOnlineBackend>(std::move(s));
+  return onlineModule().makeBoardBackend(std::move(s));
 }
 
 }  // namespace tf

@@ -1,6 +1,7 @@
 #include "engine/settings/settings_file.h"
 
 #include <SDL2/SDL_keyboard.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,12 +55,22 @@ std::string formatNumber(float v) {
   return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
 }
 
+// SDL2's own reading of a key name. SDL2 is loaded the first time a name is read, not linked:
+// it brings the display and sound libraries along, which a headless run has no use for.
+bool sdlKnowsKey(const std::string& name) {
+  static const auto keyFromName = []() -> decltype(&SDL_GetKeyFromName) {
+    void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    return sdl ? reinterpret_cast<decltype(&SDL_GetKeyFromName)>(dlsym(sdl, "SDL_GetKeyFromName")) : nullptr;
+  }();
+  return keyFromName && keyFromName(name.c_str()) != SDLK_UNKNOWN;
+}
+
 }  // namespace
 
 bool isBindableKey(const std::string& name) {
   for (const char* button : kMouseButtons)
     if (name == button) return true;
-  return !name.empty() && SDL_GetKeyFromName(name.c_str()) != SDLK_UNKNOWN;
+  return !name.empty() && sdlKnowsKey(name);
 }
 
 SettingsRead parseSettings(const std::string& text, const std::string& fileName) {
