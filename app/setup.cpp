@@ -35,7 +35,7 @@ namespace tf {
 
 void registerAllTypes() {
   registerAssetLoader("clips", {".wav", ".ogg"}, [](Assets& assets, const std::string& path, const std::string& name) {
-    AudioClipLoad load = loadAudioClip(path, name);
+    AudioClipLoad load = openAudioClip(path, name);  // decoded when a sound card first plays it
     if (!load.clip) throw DataError(path, "", load.error);
     assets.add<AudioClip>(name, load.clip);
   });

@@ -4,26 +4,73 @@
 
 namespace tf {
 
-AudioClipLoad loadAudioClip(const std::string& path, std::string name) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (!file) return {nullptr, std::string("not a readable WAV or OGG sound: ") + sf_strerror(nullptr)};
-  if (info.channels < 1 || info.samplerate < 1) {
-    sf_close(file);
-    return {nullptr, "the sound has no channels or no sample rate"};
+namespace {
+
+// A sound file open for reading, closed with it.
+class SoundFile {
+ public:
+  explicit SoundFile(const std::string& path) : file_(sf_open(path.c_str(), SFM_READ, &info_)) {}
+  SoundFile(const SoundFile&) = delete;
+  SoundFile& operator=(const SoundFile&) = delete;
+  ~SoundFile() {
+    if (file_) sf_close(file_);
   }
-  auto clip = std::make_shared<AudioClip>();
-  clip->name = std::move(name);
-  clip->channels = info.channels;
-  clip->sampleRate = info.samplerate;
-  clip->samples.resize(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-  const sf_count_t read = sf_readf_float(file, clip->samples.data(), info.frames);
-  const int status = sf_error(file);
-  const std::string reason = status ? sf_error_number(status) : "";
-  sf_close(file);
-  if (status || read != info.frames)
-    return {nullptr, "the sound data is cut short or damaged" + (reason.empty() ? "" : ": " + reason)};
-  clip->length = static_cast<float>(static_cast<double>(info.frames) / info.samplerate);
+
+  // "" when the file is a sound with channels and a sample rate; else what it is instead.
+  std::string refusal() const {
+    if (!file_) return std::string("not a readable WAV or OGG sound: ") + sf_strerror(nullptr);
+    if (info_.channels < 1 || info_.samplerate < 1) return "the sound has no channels or no sample rate";
+    return {};
+  }
+
+  // The clip's layout and length, without its samples.
+  std::shared_ptr<AudioClip> clip(std::string name) const {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->channels = info_.channels;
+    clip->sampleRate = info_.samplerate;
+    clip->length = static_cast<float>(static_cast<double>(info_.frames) / info_.samplerate);
+    return clip;
+  }
+
+  // Decodes every frame into `samples`; "" or what went wrong.
+  std::string read(std::vector<float>& samples) {
+    samples.resize(static_cast<size_t>(info_.frames) * static_cast<size_t>(info_.channels));
+    const sf_count_t read = sf_readf_float(file_, samples.data(), info_.frames);
+    const int status = sf_error(file_);
+    if (!status && read == info_.frames) return {};
+    const std::string reason = status ? sf_error_number(status) : "";
+    return "the sound data is cut short or damaged" + (reason.empty() ? "" : ": " + reason);
+  }
+
+ private:
+  SF_INFO info_{};
+  SNDFILE* file_;
+};
+
+}  // namespace
+
+const std::vector<float>& AudioClip::decodedSamples() const {
+  if (undecodedFile.empty()) return samples;
+  SoundFile file(undecodedFile);
+  undecodedFile.clear();
+  if (!file.refusal().empty() || !file.read(samples).empty()) samples.clear();  // changed since it opened: silence
+  return samples;
+}
+
+AudioClipLoad loadAudioClip(const std::string& path, std::string name) {
+  SoundFile file(path);
+  if (std::string refusal = file.refusal(); !refusal.empty()) return {nullptr, std::move(refusal)};
+  auto clip = file.clip(std::move(name));
+  if (std::string fault = file.read(clip->samples); !fault.empty()) return {nullptr, std::move(fault)};
+  return {std::move(clip), {}};
+}
+
+AudioClipLoad openAudioClip(const std::string& path, std::string name) {
+  SoundFile file(path);
+  if (std::string refusal = file.refusal(); !refusal.empty()) return {nullptr, std::move(refusal)};
+  auto clip = file.clip(std::move(name));
+  clip->undecodedFile = path;
   return {std::move(clip), {}};
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // A sound of the content: the decoded samples of a WAV or OGG file, kept for the sound card.
 // Clips are named assets (a "clip" in scene data), named after their file without the extension.
+// The content's clips are opened with their length and layout only and decode their samples
+// when a sound card first asks for them, so that a game without one never decodes them.
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,10 +14,16 @@ namespace tf {
 
 struct AudioClip {
   std::string name;
-  float length = 0;            // s
-  int channels = 0;            // 1 mono, 2 stereo, ...
-  int sampleRate = 0;          // frames per second
-  std::vector<float> samples;  // interleaved frames, -1..1
+  float length = 0;    // s
+  int channels = 0;    // 1 mono, 2 stereo, ...
+  int sampleRate = 0;  // frames per second
+  // Interleaved frames, -1..1: read them through decodedSamples(), which fills them in at the
+  // first call for a clip opened without them.
+  mutable std::vector<float> samples;
+  mutable std::string undecodedFile{};  // the sound file they are still in, else ""
+
+  // The samples; empty if the file no longer decodes (the clip then plays as silence).
+  const std::vector<float>& decodedSamples() const;
 };
 
 template <>
@@ -31,5 +39,8 @@ struct AudioClipLoad {
 
 // Reads and decodes a whole sound file (WAV or OGG Vorbis, through libsndfile).
 AudioClipLoad loadAudioClip(const std::string& path, std::string name);
+// Reads a sound file's layout and length, refusing what is not a sound as loadAudioClip does, and
+// leaves its samples to be decoded at their first use (data damaged past the header is found then).
+AudioClipLoad openAudioClip(const std::string& path, std::string name);
 
 }  // namespace tf

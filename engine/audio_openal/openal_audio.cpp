@@ -225,11 +225,12 @@ ALuint OpenAlAudio::bufferFor(const AudioClip& clip, bool stereo) {
     if (b.clip == &clip && b.stereo == stereo) return b.buffer;
 
   const size_t channels = static_cast<size_t>(std::max(1, clip.channels));
-  const size_t frames = clip.samples.size() / channels;
+  const std::vector<float>& decoded = clip.decodedSamples();
+  const size_t frames = decoded.size() / channels;
   const size_t outChannels = stereo ? 2 : 1;
   std::vector<float> samples(frames * outChannels);
   for (size_t f = 0; f < frames; ++f) {
-    const float* in = &clip.samples[f * channels];
+    const float* in = &decoded[f * channels];
     if (!stereo) {  // placed sounds are mono: the channels mixed down
       float sum = 0;
       for (size_t c = 0; c < channels; ++c) sum += in[c];

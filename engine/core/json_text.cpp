@@ -1,6 +1,7 @@
 #include "engine/core/json_text.h"
 
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <fstream>
@@ -94,10 +95,164 @@ class BoundedBuilder {
   std::string place_, what_;
 };
 
+// Reads the plainest JSON text straight into the tree: no comments, and strings of printable ASCII
+// with the short escapes. What it takes, nlohmann's parser takes too and makes the same tree of;
+// anything else, every fault among it, it leaves to that parser, which then builds the tree or
+// says what is wrong and where.
+class PlainReader {
+ public:
+  explicit PlainReader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+  bool read(Json& out) {
+    skipSpace();
+    if (!value(out, 0)) return false;
+    skipSpace();
+    return at_ == end_;
+  }
+
+ private:
+  void skipSpace() {
+    while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+  }
+  bool take(char c) {
+    skipSpace();
+    if (at_ == end_ || *at_ != c) return false;
+    ++at_;
+    return true;
+  }
+
+  bool value(Json& out, int depth) {
+    if (at_ == end_) return false;
+    switch (*at_) {
+      case '{': return object(out, depth + 1);
+      case '[': return array(out, depth + 1);
+      case '"': {
+        std::string s;
+        if (!string(s)) return false;
+        out = std::move(s);
+        return true;
+      }
+      case 't': return word("true", out, true);
+      case 'f': return word("false", out, false);
+      case 'n': return word("null", out, nullptr);
+      default: return number(out);
+    }
+  }
+
+  bool object(Json& out, int depth) {
+    if (depth > kMaxJsonDepth) return false;
+    ++at_;
+    out = Json::object();
+    auto& members = out.get_ref<Json::object_t&>();
+    if (take('}')) return true;
+    do {
+      skipSpace();
+      std::string key;
+      if (at_ == end_ || *at_ != '"' || !string(key) || !take(':')) return false;
+      skipSpace();
+      if (!value(members[std::move(key)], depth)) return false;  // a later namesake wins, as there
+    } while (take(','));
+    return take('}');
+  }
+
+  bool array(Json& out, int depth) {
+    if (depth > kMaxJsonDepth) return false;
+    ++at_;
+    out = Json::array();
+    auto& items = out.get_ref<Json::array_t&>();
+    if (take(']')) return true;
+    do {
+      skipSpace();
+      if (!value(items.emplace_back(), depth)) return false;
+    } while (take(','));
+    return take(']');
+  }
+
+  bool string(std::string& out) {
+    const char* run = ++at_;
+    for (; at_ != end_; ++at_) {
+      const auto c = static_cast<unsigned char>(*at_);
+      if (c == '"') {
+        out.append(run, at_++);
+        return true;
+      }
+      if (c < 0x20 || c >= 0x80) return false;
+      if (c != '\\') continue;
+      out.append(run, at_);
+      if (++at_ == end_) return false;
+      switch (*at_) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        default: return false;  // \u and what is no escape
+      }
+      run = at_ + 1;
+    }
+    return false;
+  }
+
+  template <class V>
+  bool word(std::string_view w, Json& out, V v) {
+    if (static_cast<size_t>(end_ - at_) < w.size() || std::string_view(at_, w.size()) != w) return false;
+    at_ += w.size();
+    out = v;
+    return true;
+  }
+
+  // As nlohmann reads numbers: without a fraction or exponent an unsigned integer, or a signed one
+  // after a minus, as long as it fits; else a double.
+  bool number(Json& out) {
+    const char* start = at_;
+    const bool minus = at_ != end_ && *at_ == '-';
+    if (minus) ++at_;
+    if (at_ == end_ || !isDigit(*at_)) return false;
+    if (*at_++ != '0') skipDigits();
+    bool integer = true;
+    if (at_ != end_ && *at_ == '.') {
+      ++at_;
+      if (at_ == end_ || !isDigit(*at_)) return false;
+      skipDigits();
+      integer = false;
+    }
+    if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
+      ++at_;
+      if (at_ != end_ && (*at_ == '+' || *at_ == '-')) ++at_;
+      if (at_ == end_ || !isDigit(*at_)) return false;
+      skipDigits();
+      integer = false;
+    }
+    if (integer && !minus) {
+      Json::number_unsigned_t u = 0;
+      if (std::from_chars(start, at_, u).ec == std::errc()) return out = u, true;
+    } else if (integer) {
+      Json::number_integer_t i = 0;
+      if (std::from_chars(start, at_, i).ec == std::errc()) return out = i, true;
+    }
+    double d = 0;
+    if (std::from_chars(start, at_, d).ec != std::errc() || !std::isfinite(d)) return false;
+    out = d;
+    return true;
+  }
+  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+  void skipDigits() {
+    while (at_ != end_ && isDigit(*at_)) ++at_;
+  }
+
+  const char* at_;
+  const char* end_;
+};
+
 }  // namespace
 
 Json parseJsonText(std::string_view text, const std::string& fileName, bool comments) {
   Json root;
+  if (!comments && PlainReader(text).read(root)) return root;
+  root = Json();
   BoundedBuilder builder(root);
   if (!Json::sax_parse(text, &builder, Json::input_format_t::json, /*strict=*/true, comments))
     throw DataError(fileName, builder.place(), builder.what());

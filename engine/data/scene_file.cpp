@@ -1,5 +1,7 @@
 #include "engine/data/scene_file.h"
 
+#include <algorithm>
+#include <type_traits>
 #include <unordered_map>
 
 #include "engine/core/data_error.h"
@@ -8,6 +10,9 @@ namespace tf {
 
 namespace {
 
+// Reads a parsed file into descriptions. `Doc` is Json for a tree the reader may take field values
+// out of (moved, not copied), const Json for one it only reads.
+template <class Doc>
 struct Reader {
   const std::string& file;
 
@@ -15,82 +20,93 @@ struct Reader {
     throw DataError(file, place, what);
   }
 
-  const Json& member(const Json& obj, const char* key, const std::string& place) const {
+  static Json take(Doc& v) {
+    if constexpr (std::is_const_v<Doc>)
+      return v;
+    else
+      return std::move(v);
+  }
+
+  Doc& member(Doc& obj, const char* key, const std::string& place) const {
     auto it = obj.find(key);
     if (it == obj.end()) fail(place, std::string("expected a member \"") + key + "\"");
     return *it;
   }
 
-  void onlyKeys(const Json& obj, std::initializer_list<const char*> keys, const std::string& place) const {
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-      bool known = false;
-      for (const char* k : keys) known = known || it.key() == k;
-      if (!known) fail(place + "/" + it.key(), "unknown member (expected one of the object's keys)");
-    }
+  void onlyKeys(const Json& obj, std::initializer_list<std::string_view> keys, const std::string& place) const {
+    for (auto it = obj.begin(); it != obj.end(); ++it)
+      if (std::find(keys.begin(), keys.end(), it.key()) == keys.end())
+        fail(place + "/" + it.key(), "unknown member (expected one of the object's keys)");
   }
 
-  Vec3 vec3(const Json& v, const std::string& place) const {
+  // The place is only spelt out for a refusal.
+  Vec3 vec3(const Json& v, const std::string& place, const char* key) const {
     Vec3 out;
     std::string err;
-    if (!codec_detail::readNumbers(v, &out.x, 3, err)) fail(place, err);
+    if (!codec_detail::readNumbers(v, &out.x, 3, err)) fail(place + key, err);
     return out;
   }
 
-  ComponentDesc component(const Json& j, const std::string& place) const {
+  ComponentDesc component(Doc& j, const std::string& place) const {
     if (!j.is_object()) fail(place, "expected a component {\"type\": ..., \"fields\": {...}}");
     onlyKeys(j, {"type", "enabled", "fields"}, place);
     const Json& type = member(j, "type", place);
     if (!type.is_string()) fail(place + "/type", "expected a component type name");
     ComponentDesc c;
-    c.type = registry().find(type.get<std::string>());
-    if (!c.type) fail(place + "/type", "unknown component type \"" + type.get<std::string>() + "\"");
+    const std::string& typeName = type.get_ref<const std::string&>();
+    c.type = registry().find(typeName);
+    if (!c.type) fail(place + "/type", "unknown component type \"" + typeName + "\"");
     if (auto e = j.find("enabled"); e != j.end()) {
       if (!e->is_boolean()) fail(place + "/enabled", "expected a bool");
-      c.enabled = e->get<bool>();
+      c.enabled = e->template get<bool>();
     }
     if (auto f = j.find("fields"); f != j.end()) {
       if (!f->is_object()) fail(place + "/fields", "expected an object of field values");
+      c.fields.reserve(f->size());
       for (auto it = f->begin(); it != f->end(); ++it) {
         const FieldInfo* info = c.type->field(it.key());
-        const std::string fieldPlace = place + "/fields/" + it.key();
+        std::string fieldPlace = place + "/fields/" + it.key();
         if (!info) fail(fieldPlace, "unknown field of " + c.type->name);
-        c.fields.push_back({info, it.value(), fieldPlace});
+        c.fields.push_back({info, take(it.value()), std::move(fieldPlace)});
       }
     }
     return c;
   }
 
-  ObjectDesc object(const Json& j, const std::string& place) const {
+  ObjectDesc object(Doc& j, const std::string& place) const {
     if (!j.is_object()) fail(place, "expected an object {\"name\": ...}");
     onlyKeys(j, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"}, place);
     ObjectDesc o;
     const Json& name = member(j, "name", place);
-    if (!name.is_string() || name.get<std::string>().empty() || name.get<std::string>().find('/') != std::string::npos)
+    if (!name.is_string() || name.get_ref<const std::string&>().empty() ||
+        name.get_ref<const std::string&>().find('/') != std::string::npos)
       fail(place + "/name", "expected a non-empty name without '/'");
-    o.name = name.get<std::string>();
+    o.name = name.get_ref<const std::string&>();
     if (auto t = j.find("tag"); t != j.end()) {
       if (!t->is_string()) fail(place + "/tag", "expected a string");
-      o.tag = t->get<std::string>();
+      o.tag = t->template get_ref<const std::string&>();
     }
     if (auto l = j.find("layer"); l != j.end()) {
-      if (!l->is_number_integer() || l->get<int64_t>() < 0 || l->get<int64_t>() > 31)
+      if (!l->is_number_integer() || l->template get<int64_t>() < 0 || l->template get<int64_t>() > 31)
         fail(place + "/layer", "expected a layer from 0 to 31");
-      o.layer = l->get<int>();
+      o.layer = l->template get<int>();
     }
     if (auto a = j.find("active"); a != j.end()) {
       if (!a->is_boolean()) fail(place + "/active", "expected a bool");
-      o.active = a->get<bool>();
+      o.active = a->template get<bool>();
     }
-    if (auto p = j.find("position"); p != j.end()) o.position = vec3(*p, place + "/position");
-    if (auto r = j.find("rotation"); r != j.end()) o.rotation = quatFromEulerDegrees(vec3(*r, place + "/rotation"));
-    if (auto s = j.find("scale"); s != j.end()) o.scale = vec3(*s, place + "/scale");
+    if (auto p = j.find("position"); p != j.end()) o.position = vec3(*p, place, "/position");
+    if (auto r = j.find("rotation"); r != j.end()) o.rotation = quatFromEulerDegrees(vec3(*r, place, "/rotation"));
+    if (auto s = j.find("scale"); s != j.end()) o.scale = vec3(*s, place, "/scale");
     if (auto cs = j.find("components"); cs != j.end()) {
       if (!cs->is_array()) fail(place + "/components", "expected a list of components");
+      o.components.reserve(cs->size());
       for (size_t i = 0; i < cs->size(); ++i)
         o.components.push_back(component((*cs)[i], place + "/components/" + std::to_string(i)));
     }
     if (auto ch = j.find("children"); ch != j.end()) {
       if (!ch->is_array()) fail(place + "/children", "expected a list of objects");
+      o.children.reserve(ch->size());
       for (size_t i = 0; i < ch->size(); ++i)
         o.children.push_back(object((*ch)[i], place + "/children/" + std::to_string(i)));
     }
@@ -116,8 +132,9 @@ class DescResolver : public Resolver {
     out = nullptr;
     auto it = paths_.find(path);
     if (it == paths_.end()) return false;
-    auto count = it->second.componentsOfType.find(type);
-    return count != it->second.componentsOfType.end() && nth >= 0 && nth < count->second;
+    const auto& counts = it->second.componentsOfType;
+    auto count = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == type; });
+    return count != counts.end() && nth >= 0 && nth < count->second;
   }
   bool asset(std::type_index kind, std::string_view name, const void*& out) const override {
     out = assets_.find(kind, name);
@@ -133,7 +150,7 @@ class DescResolver : public Resolver {
  private:
   struct Entry {
     const ObjectDesc* desc;
-    std::unordered_map<std::string_view, int> componentsOfType;
+    std::vector<std::pair<std::string_view, int>> componentsOfType;  // an object has a handful of components
   };
   // Heterogeneous look-up: a path as a string_view finds its entry without a copy.
   struct PathHash {
@@ -143,7 +160,14 @@ class DescResolver : public Resolver {
 
   void index(const ObjectDesc& o, std::string path) {
     Entry entry{&o, {}};
-    for (const ComponentDesc& c : o.components) ++entry.componentsOfType[c.type->name];
+    for (const ComponentDesc& c : o.components) {
+      auto& counts = entry.componentsOfType;
+      auto count = std::find_if(counts.begin(), counts.end(), [&](const auto& n) { return n.first == c.type->name; });
+      if (count == counts.end())
+        counts.emplace_back(c.type->name, 1);
+      else
+        ++count->second;
+    }
     auto [it, fresh] = paths_.try_emplace(path, std::move(entry));
     if (!fresh) return;  // a later namesake: every path through it reaches the first one
     for (const ObjectDesc& child : o.children) index(child, path + "/" + child.name);
@@ -163,19 +187,19 @@ void checkFields(const ObjectDesc& o, const Resolver& resolver, const std::strin
   for (const ObjectDesc& child : o.children) checkFields(child, resolver, file);
 }
 
-}  // namespace
-
-std::shared_ptr<SceneDesc> parseScene(const Json& doc, const std::string& fileName, const Assets& assets) {
-  Reader r{fileName};
+template <class Doc>
+std::shared_ptr<SceneDesc> readScene(Doc& doc, const std::string& fileName, const Assets& assets) {
+  Reader<Doc> r{fileName};
   if (!doc.is_object()) r.fail("", "expected a scene {\"scene\": NAME, \"objects\": [...]}");
   r.onlyKeys(doc, {"scene", "objects", "pools"}, "");
   auto scene = std::make_shared<SceneDesc>();
   scene->file = fileName;
   const Json& name = r.member(doc, "scene", "");
-  if (!name.is_string() || name.get<std::string>().empty()) r.fail("/scene", "expected the scene's name");
-  scene->name = name.get<std::string>();
-  const Json& objects = r.member(doc, "objects", "");
+  if (!name.is_string() || name.get_ref<const std::string&>().empty()) r.fail("/scene", "expected the scene's name");
+  scene->name = name.get_ref<const std::string&>();
+  Doc& objects = r.member(doc, "objects", "");
   if (!objects.is_array()) r.fail("/objects", "expected a list of objects");
+  scene->roots.reserve(objects.size());
   for (size_t i = 0; i < objects.size(); ++i)
     scene->roots.push_back(r.object(objects[i], "/objects/" + std::to_string(i)));
   if (auto pools = doc.find("pools"); pools != doc.end()) {
@@ -194,6 +218,31 @@ std::shared_ptr<SceneDesc> parseScene(const Json& doc, const std::string& fileNa
   DescResolver resolver(roots, assets);
   for (auto& o : scene->roots) checkFields(o, resolver, fileName);
   return scene;
+}
+
+template <class Doc>
+std::shared_ptr<Template> readTemplateShape(Doc& doc, const std::string& fileName) {
+  Reader<Doc> r{fileName};
+  if (!doc.is_object()) r.fail("", "expected a template {\"template\": NAME, \"object\": {...}}");
+  r.onlyKeys(doc, {"template", "object"}, "");
+  auto t = std::make_shared<Template>();
+  t->file = fileName;
+  const Json& name = r.member(doc, "template", "");
+  if (!name.is_string() || name.get_ref<const std::string&>().empty())
+    r.fail("/template", "expected the template's name");
+  t->name = name.get_ref<const std::string&>();
+  t->root = r.object(r.member(doc, "object", ""), "/object");
+  return t;
+}
+
+}  // namespace
+
+std::shared_ptr<SceneDesc> parseScene(const Json& doc, const std::string& fileName, const Assets& assets) {
+  return readScene(doc, fileName, assets);
+}
+
+std::shared_ptr<SceneDesc> parseScene(Json&& doc, const std::string& fileName, const Assets& assets) {
+  return readScene(doc, fileName, assets);
 }
 
 bool setSceneField(SceneDesc& scene, std::string_view objectPath, std::string_view type, int nth,
@@ -227,16 +276,11 @@ std::shared_ptr<SceneDesc> loadSceneFile(const std::string& path, const Assets& 
 }
 
 std::shared_ptr<Template> parseTemplateShape(const Json& doc, const std::string& fileName) {
-  Reader r{fileName};
-  if (!doc.is_object()) r.fail("", "expected a template {\"template\": NAME, \"object\": {...}}");
-  r.onlyKeys(doc, {"template", "object"}, "");
-  auto t = std::make_shared<Template>();
-  t->file = fileName;
-  const Json& name = r.member(doc, "template", "");
-  if (!name.is_string() || name.get<std::string>().empty()) r.fail("/template", "expected the template's name");
-  t->name = name.get<std::string>();
-  t->root = r.object(r.member(doc, "object", ""), "/object");
-  return t;
+  return readTemplateShape(doc, fileName);
+}
+
+std::shared_ptr<Template> parseTemplateShape(Json&& doc, const std::string& fileName) {
+  return readTemplateShape(doc, fileName);
 }
 
 void checkTemplateFields(const Template& t, const Assets& assets) {

@@ -23,7 +23,9 @@
 
 namespace tf {
 
+// A tree given to keep (a temporary) gives its field values to the description instead of copies.
 std::shared_ptr<SceneDesc> parseScene(const Json& doc, const std::string& fileName, const Assets& assets);
+std::shared_ptr<SceneDesc> parseScene(Json&& doc, const std::string& fileName, const Assets& assets);
 std::shared_ptr<SceneDesc> loadSceneFile(const std::string& path, const Assets& assets);
 
 // Overrides one configured field of a scene before it is built (the runner's --set). False when
@@ -35,6 +37,7 @@ bool setSceneField(SceneDesc& scene, std::string_view objectPath, std::string_vi
 // Templates are read in two passes so that they may refer to each other: the shape first, then
 // the field values once every template of the content is known.
 std::shared_ptr<Template> parseTemplateShape(const Json& doc, const std::string& fileName);
+std::shared_ptr<Template> parseTemplateShape(Json&& doc, const std::string& fileName);
 void checkTemplateFields(const Template& t, const Assets& assets);
 
 }  // namespace tf

@@ -65,6 +65,25 @@ TEST_P(LoadsSoundFile, KeepsLengthLayoutAndSamples) {
   EXPECT_NEAR(peak, 0.5f, 0.05f);  // the lossy codec may shave or overshoot the peak a little
 }
 
+// The content's clips: opened with their length and layout, decoded when a sound card first asks.
+TEST_P(LoadsSoundFile, AnOpenedClipDecodesTheSameSamplesAtFirstUse) {
+  const SoundFile& s = GetParam();
+  ScratchDir dir;
+  const fs::path path = dir.path / s.file;
+  writeSine(path, s.format, s.channels, s.rate, s.frames);
+
+  AudioClipLoad loaded = loadAudioClip(path.string(), "Blast"), opened = openAudioClip(path.string(), "Blast");
+  ASSERT_TRUE(loaded.clip && opened.clip) << opened.error;
+  EXPECT_EQ(opened.clip->name, "Blast");
+  EXPECT_EQ(opened.clip->channels, loaded.clip->channels);
+  EXPECT_EQ(opened.clip->sampleRate, loaded.clip->sampleRate);
+  EXPECT_EQ(opened.clip->length, loaded.clip->length);
+  EXPECT_TRUE(opened.clip->samples.empty());
+  EXPECT_EQ(opened.clip->decodedSamples(), loaded.clip->samples);
+  EXPECT_EQ(&opened.clip->decodedSamples(), &opened.clip->samples);  // decoded once
+  EXPECT_EQ(loaded.clip->decodedSamples(), loaded.clip->samples);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, LoadsSoundFile,
                          ::testing::Values(SoundFile{"mono.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 11025},
                                            SoundFile{"stereo.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 44100, 44100}));
@@ -83,6 +102,25 @@ TEST(AudioClip, RefusesFilesThatAreNotSound) {
     EXPECT_FALSE(load.clip) << bad;
     EXPECT_EQ(load.error.rfind("not a readable WAV or OGG sound: ", 0), 0u) << load.error;
   }
+}
+
+TEST(AudioClip, OpeningRefusesWhatLoadingRefusesAndAVanishedFilePlaysSilence) {
+  ScratchDir scratch;
+  const fs::path text = scratch.path / "notes.wav", empty = scratch.path / "empty.ogg";
+  std::ofstream(text) << "these are not the samples you are looking for";
+  std::ofstream{empty};
+  for (const fs::path& bad : {text, empty, scratch.path / "missing.wav"}) {
+    AudioClipLoad opened = openAudioClip(bad.string(), "Bad");
+    EXPECT_FALSE(opened.clip) << bad;
+    EXPECT_EQ(opened.error, loadAudioClip(bad.string(), "Bad").error);
+  }
+  const fs::path gone = scratch.path / "gone.wav";
+  writeSine(gone, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 100);
+  AudioClipLoad opened = openAudioClip(gone.string(), "Gone");
+  ASSERT_TRUE(opened.clip);
+  fs::remove(gone);
+  EXPECT_TRUE(opened.clip->decodedSamples().empty());
+  EXPECT_NEAR(opened.clip->length, 100.0f / 22050, 1e-6);
 }
 
 }  // namespace
