@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <typeinfo>
 #include <vector>
@@ -72,6 +73,16 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btConvexShape> shape;
     ShapeKey key;
     btCollisionObject object;
+    // What its placement was last worked out from (world rotation and scale, the collider's
+    // centre), and what came of it.
+    struct Placed {
+      bool valid = false;
+      Quat rotation;
+      Vec3 scale, center;
+      btMatrix3x3 basis;
+      Vec3 offset;  // of the shape from the object, world axes
+      btVector3 scaling;
+    } placed;
     int group = 0;          // its object's layer bit: rays look for some layers only
     uint64_t syncedAt = 0;  // the transform change stamp its pose was taken at
     int body = -1;          // the body slot whose own collider this is, or none
@@ -210,20 +221,46 @@ struct PhysicsWorld::Impl {
 
   // ---- Following the objects ----
 
+  // The box of the slot's shape at `pose`, as Bullet gives it; a sphere's is worked out here.
+  static void shapeBox(const ColliderSlot& s, const btTransform& pose, btVector3& lo, btVector3& hi) {
+    if (s.key.shape != ColliderShape::Sphere) {
+      s.shape->getAabb(pose, lo, hi);
+      return;
+    }
+    const btScalar r = static_cast<const btSphereShape&>(*s.shape).getRadius();
+    const btVector3 extent(r, r, r);
+    lo = pose.getOrigin() - extent;
+    hi = pose.getOrigin() + extent;
+  }
+
   struct Placement {
     btTransform pose;
     btVector3 scaling;
   };
-  static Placement placementOf(const Collider& c) {
+  // The pose and scaling of the slot's collider where its object is now. An object that only
+  // moved since the last look keeps the turn, scaling and offset worked out then.
+  static Placement placementOf(ColliderSlot& s) {
+    const Collider& c = *s.collider;
     const auto [position, rotation, scale] = c.transform().worldPose();
-    return {btTransform(toBt(rotation), toBt(position + rotation * (c.center * scale))), shapeScaling(c.shape, scale)};
+    ColliderSlot::Placed& p = s.placed;
+    if (!p.valid || std::memcmp(&p.rotation, &rotation, sizeof(Quat)) != 0 ||
+        std::memcmp(&p.scale, &scale, sizeof(Vec3)) != 0 || std::memcmp(&p.center, &c.center, sizeof(Vec3)) != 0) {
+      p = {true,
+           rotation,
+           scale,
+           c.center,
+           btMatrix3x3(toBt(rotation)),
+           rotation * (c.center * scale),
+           shapeScaling(c.shape, scale)};
+    }
+    return {btTransform(p.basis, toBt(position + p.offset)), p.scaling};
   }
   // `box`: false when the caller sets the broadphase box itself right after (coverPath).
   void sync(ColliderSlot& s, bool box = true) {
     const Collider& c = *s.collider;
     if (c.transform().worldChangeStamp() <= s.syncedAt) return;  // not moved since: nothing to do
     s.syncedAt = Transform::now();
-    const auto [pose, scaling] = placementOf(c);
+    const auto [pose, scaling] = placementOf(s);
     const int group = layerBit(c.object().layer());
     if (scaling == s.shape->getLocalScaling() && pose == s.object.getWorldTransform() && s.group == group) return;
     if (scaling != s.shape->getLocalScaling()) s.shape->setLocalScaling(scaling);
@@ -238,7 +275,7 @@ struct PhysicsWorld::Impl {
   // around it.
   static Aabb standingBox(const ColliderSlot& s) {
     Aabb b;
-    s.shape->getAabb(s.object.getWorldTransform(), b.lo, b.hi);
+    shapeBox(s, s.object.getWorldTransform(), b.lo, b.hi);
     const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
     return {b.lo - margin, b.hi + margin};
   }
@@ -248,12 +285,19 @@ struct PhysicsWorld::Impl {
     if (followed) followed->takeMoved([this](GameObject& o) { syncTree(o); });
   }
   void syncTree(GameObject& o) {
-    if (o.transform().followersBeneath() == 0) return;  // no collider on it or beneath it
-    for (const auto& c : o.components())
-      if (typeid(*c) == typeid(Collider))
-        if (const int slot = static_cast<const Collider&>(*c).slot_; slot >= 0)
-          sync(colliders[static_cast<size_t>(slot)]);
-    for (Transform* child : o.transform().children()) syncTree(child->object());
+    const Transform& t = o.transform();
+    int own = t.followersBeneath();  // registered colliders on it and beneath it
+    if (own == 0) return;
+    for (const Transform* child : t.children()) own -= child->followersBeneath();
+    for (const auto& c : o.components()) {
+      if (own == 0) break;
+      if (typeid(*c) != typeid(Collider)) continue;
+      if (const int slot = static_cast<const Collider&>(*c).slot_; slot >= 0) {
+        sync(colliders[static_cast<size_t>(slot)]);
+        --own;
+      }
+    }
+    for (Transform* child : t.children()) syncTree(child->object());
   }
   // Widens a moving collider's broadphase box to its whole path in this sub-step, so that every
   // other body's sweep finds it wherever along the path they meet.
@@ -261,9 +305,9 @@ struct PhysicsWorld::Impl {
     btTransform pose = s.object.getWorldTransform();
     btVector3 lo, hi, lo2, hi2;
     pose.setOrigin(toBt(from));
-    s.shape->getAabb(pose, lo, hi);
+    shapeBox(s, pose, lo, hi);
     pose.setOrigin(toBt(from + motion));
-    s.shape->getAabb(pose, lo2, hi2);
+    shapeBox(s, pose, lo2, hi2);
     lo.setMin(lo2);
     hi.setMax(hi2);
     boxes.setBox(s.object.getUserIndex(), lo, hi);
@@ -275,7 +319,7 @@ struct PhysicsWorld::Impl {
     Overlaps cb(hits, *this, &mine.object);
     cb.m_closestDistanceThreshold = within;
     btVector3 lo, hi;
-    mine.shape->getAabb(mine.object.getWorldTransform(), lo, hi);
+    shapeBox(mine, mine.object.getWorldTransform(), lo, hi);
     boxes.eachLooseBoxMeeting(lo, hi, [&](int slot) {
       ColliderSlot& s = colliders[static_cast<size_t>(slot)];
       if (&s != &mine && filter.accepts(s.collider)) world.contactPairTest(&mine.object, &s.object, cb);
@@ -364,6 +408,8 @@ struct PhysicsWorld::Impl {
   std::deque<BodySlot> bodies;
   std::vector<int> freeBodies;
   std::vector<int> spareBodies;  // made ahead, taken lowest first once no freed slot is left
+  std::vector<int> liveBodies;   // the slots that hold a body, lowest first
+  std::vector<int> stepping;     // the live bodies as a sub-step began
   uint32_t nextSerial = 1;
 
   // `shape`, made from `c`, becomes the slot's, with the fields it was made from.
@@ -384,6 +430,8 @@ struct PhysicsWorld::Impl {
     BodySlot& fresh = bodies.emplace_back();
     fresh.inside.reserve(8);
     fresh.touching.reserve(8);
+    liveBodies.reserve(bodies.size());
+    stepping.reserve(bodies.size());
     return static_cast<int>(bodies.size()) - 1;
   }
 
@@ -416,8 +464,8 @@ void PhysicsWorld::Impl::sweep(const ColliderSlot& mine, const btTransform& from
   btTransform to = from;
   to.setOrigin(from.getOrigin() + toBt(motion));
   btVector3 lo, hi, lo2, hi2;
-  mine.shape->getAabb(from, lo, hi);
-  mine.shape->getAabb(to, lo2, hi2);
+  shapeBox(mine, from, lo, hi);
+  shapeBox(mine, to, lo2, hi2);
   lo.setMin(lo2);
   hi.setMax(hi2);
 
@@ -473,9 +521,10 @@ void PhysicsWorld::Impl::planPath(BodySlot& b, Vec3 gravity, float h) {
   Collider* own = live(b.own);
   if (!own) return;
   ColliderSlot& s = colliders[static_cast<size_t>(b.own.slot)];
-  const Vec3 offset = toVec(s.object.getWorldTransform().getOrigin()) - t.position();
-  b.pathFrom = (body.isKinematic ? b.lastPosition : t.position()) + offset;
-  b.pathMotion = body.isKinematic ? t.position() - b.lastPosition : body.velocity * h;
+  const Vec3 at = t.position();
+  const Vec3 offset = toVec(s.object.getWorldTransform().getOrigin()) - at;
+  b.pathFrom = (body.isKinematic ? b.lastPosition : at) + offset;
+  b.pathMotion = body.isKinematic ? at - b.lastPosition : body.velocity * h;
   coverPath(s, b.pathFrom, b.pathMotion);
 }
 
@@ -673,13 +722,13 @@ void PhysicsWorld::physics(World& w) {
   for (int s = 0; s < substeps; ++s) {
     impl_->syncMoved();
     const uint32_t firstNew = impl_->nextSerial;  // bodies made by handlers wait for the next sub-step
-    const size_t count = impl_->bodies.size();
+    // Handlers may add and remove bodies: the sub-step goes through those there as it began.
+    impl_->stepping.assign(impl_->liveBodies.begin(), impl_->liveBodies.end());
     // Every body's path is planned before any moves: each meets the others where they are at the
     // same moment of the sub-step.
-    for (size_t i = 0; i < count; ++i)
-      if (Impl::BodySlot& b = impl_->bodies[i]; b.body) impl_->planPath(b, gravity, h);
-    for (size_t i = 0; i < impl_->bodies.size(); ++i) {  // handlers may add slots: no iterators
-      Impl::BodySlot& b = impl_->bodies[i];
+    for (int i : impl_->stepping) impl_->planPath(impl_->bodies[static_cast<size_t>(i)], gravity, h);
+    for (int i : impl_->stepping) {
+      Impl::BodySlot& b = impl_->bodies[static_cast<size_t>(i)];
       if (b.body && b.serial < firstNew) impl_->stepBody(w, b, h);
     }
   }
@@ -752,7 +801,8 @@ void PhysicsWorld::add(Collider& c) {
   s.syncedAt = 0;
   s.body = -1;
   // Filed under exactly its box, wherever the slot's last collider was.
-  const auto [pose, scaling] = Impl::placementOf(c);
+  s.placed.valid = false;
+  const auto [pose, scaling] = Impl::placementOf(s);
   if (scaling != s.shape->getLocalScaling()) s.shape->setLocalScaling(scaling);
   s.object.setWorldTransform(pose);
   s.group = layerBit(c.object().layer());
@@ -793,6 +843,8 @@ void PhysicsWorld::add(Body& body) {
     slot = impl_->newBodySlot();
   }
   Impl::BodySlot& s = impl_->bodies[static_cast<size_t>(slot)];
+  std::vector<int>& live = impl_->liveBodies;
+  live.insert(std::upper_bound(live.begin(), live.end(), slot), slot);
   s.body = &body;
   s.serial = impl_->nextSerial++;
   s.lastPosition = body.transform().position();
@@ -809,6 +861,8 @@ void PhysicsWorld::add(Body& body) {
 
 void PhysicsWorld::remove(Body& body, bool relink) {
   Impl::BodySlot& s = impl_->bodies[static_cast<size_t>(body.slot_)];
+  std::vector<int>& live = impl_->liveBodies;
+  live.erase(std::lower_bound(live.begin(), live.end(), body.slot_));
   s.body = nullptr;
   s.own = {};
   impl_->freeBodies.push_back(body.slot_);
