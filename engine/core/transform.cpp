@@ -84,9 +84,12 @@ const Transform::WorldPose& Transform::cachedWorldPose() const {
   return pose_;
 }
 
-Vec3 Transform::position() const { return cachedWorldPose().position; }
+// A root's world pose is its local one: nothing to look up.
+Vec3 Transform::position() const { return parent_ ? cachedWorldPose().position : Vec3(localPosition); }
 
-Transform::WorldPose Transform::worldPose() const { return cachedWorldPose(); }
+Transform::WorldPose Transform::worldPose() const {
+  return parent_ ? cachedWorldPose() : WorldPose{localPosition, localRotation, localScale};
+}
 
 Quat Transform::rotation() const { return cachedWorldPose().rotation; }
 

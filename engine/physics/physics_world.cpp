@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
-#include <typeinfo>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -162,16 +160,17 @@ struct PhysicsWorld::Impl {
     struck.reserve(16);
   }
   ~Impl() {
-    for (ColliderSlot& s : colliders) {
+    for (auto& made : colliders.made) {
+      ColliderSlot& s = *made;
       if (s.collider) {
         s.collider->physics_ = nullptr;
         s.collider->slot_ = -1;
       }
     }
-    for (BodySlot& s : bodies)
-      if (s.body) {
-        s.body->physics_ = nullptr;
-        s.body->slot_ = -1;
+    for (auto& made : bodies.made)
+      if (Body* body = made->body) {
+        body->physics_ = nullptr;
+        body->slot_ = -1;
       }
   }
 
@@ -289,11 +288,11 @@ struct PhysicsWorld::Impl {
     int own = t.followersBeneath();  // registered colliders on it and beneath it
     if (own == 0) return;
     for (const Transform* child : t.children()) own -= child->followersBeneath();
-    for (const auto& c : o.components()) {
-      if (own == 0) break;
-      if (typeid(*c) != typeid(Collider)) continue;
-      if (const int slot = static_cast<const Collider&>(*c).slot_; slot >= 0) {
-        sync(colliders[static_cast<size_t>(slot)]);
+    for (int nth = 0; own > 0; ++nth) {
+      const Collider* c = o.get<Collider>(nth);
+      if (!c) break;
+      if (c->slot_ >= 0) {
+        sync(colliders[static_cast<size_t>(c->slot_)]);
         --own;
       }
     }
@@ -402,10 +401,19 @@ struct PhysicsWorld::Impl {
   btCollisionWorld world{&dispatcher, &unused, &config};
   Broadphase boxes;
 
-  World* followed = nullptr;           // the world whose moves the colliders follow
-  std::deque<ColliderSlot> colliders;  // deque: slots stay put while Bullet points at them
+  // Slots by number, each staying where it was made (Bullet points at their objects).
+  template <class T>
+  struct Slots {
+    std::vector<std::unique_ptr<T>> made;
+    T& operator[](size_t i) { return *made[i]; }
+    const T& operator[](size_t i) const { return *made[i]; }
+    size_t size() const { return made.size(); }
+    T& emplace_back() { return *made.emplace_back(std::make_unique<T>()); }
+  };
+  World* followed = nullptr;  // the world whose moves the colliders follow
+  Slots<ColliderSlot> colliders;
   std::vector<int> freeColliders;
-  std::deque<BodySlot> bodies;
+  Slots<BodySlot> bodies;
   std::vector<int> freeBodies;
   std::vector<int> spareBodies;  // made ahead, taken lowest first once no freed slot is left
   std::vector<int> liveBodies;   // the slots that hold a body, lowest first
