@@ -70,6 +70,10 @@ bool sdlKnowsKey(const std::string& name) {
 bool isBindableKey(const std::string& name) {
   for (const char* button : kMouseButtons)
     if (name == button) return true;
+  // The default keys are SDL's names: a file that keeps them needs no SDL to be read.
+  static const PlayerSettings defaults;
+  for (const std::string& key : defaults.keys)
+    if (name == key) return true;
   return !name.empty() && sdlKnowsKey(name);
 }
 

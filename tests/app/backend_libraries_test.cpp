@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 
+#include "engine/settings/settings.h"
+#include "engine/settings/settings_file.h"
 #include "tests/online/temp_folder.h"
 
 namespace tf {
@@ -61,6 +63,9 @@ const Backend kBackends[] = {
 TEST(BackendLibraries, EachRunMapsOnlyTheBackendsItUses) {
   TempFolder dir;
   const std::string d = dir.path().string();
+  // A player's settings file names keys; those of the defaults are read without SDL.
+  fs::create_directories(dir.path() / "keys");
+  ASSERT_EQ(writeSettingsFile((dir.path() / "keys" / Settings::kFileName).string(), PlayerSettings{}), "");
   struct Case {
     std::string args;
     std::set<std::string> backends;  // by name
@@ -68,6 +73,7 @@ TEST(BackendLibraries, EachRunMapsOnlyTheBackendsItUses) {
       {"--version", {}},
       {"types", {}},
       {"--headless --quick --data-dir " + d + "/data", {}},
+      {"--headless --quick --data-dir " + d + "/keys", {}},
       {"--headless --quick --data-dir " + d + "/data --screenshot " + d + "/menu.png --at 0.5", {"window"}},
       // A score server that is not there: the run goes on with the local leaderboard.
       {"--headless --quick --data-dir " + d + "/data --board http://127.0.0.1:1", {"online"}},
