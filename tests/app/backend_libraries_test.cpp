@@ -75,6 +75,9 @@ TEST(BackendLibraries, EachRunMapsOnlyTheBackendsItUses) {
       {"--headless --quick --data-dir " + d + "/data", {}},
       {"--headless --quick --data-dir " + d + "/keys", {}},
       {"--headless --quick --data-dir " + d + "/data --screenshot " + d + "/menu.png --at 0.5", {"window"}},
+      {"--headless --quick --data-dir " + d + "/data --screenshot " + d + "/menu.png --at 0.5 --audio-out " + d +
+           "/mix.wav",
+       {"window", "sound"}},
       // A score server that is not there: the run goes on with the local leaderboard.
       {"--headless --quick --data-dir " + d + "/data --board http://127.0.0.1:1", {"online"}},
   };
