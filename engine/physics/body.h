@@ -11,7 +11,7 @@ namespace tf {
 class PhysicsWorld;
 class Registry;
 
-class Body : public Component {
+class Body final : public Component {
  public:
   Vec3 velocity{0, 0, 0};  // units/s, world space; set by code, changed by gravity, drag and strikes
   bool useGravity = true;

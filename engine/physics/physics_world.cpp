@@ -194,28 +194,28 @@ struct PhysicsWorld::Impl {
 
   // ---- Which collider moves with which body (found when either registers, not per step) ----
 
+  // `visit(slot)` for each registered collider on `object`, in order.
+  template <class F>
+  static void eachCollider(const GameObject& object, F&& visit) {
+    for (int nth = 0; const Collider* c = object.get<Collider>(nth); ++nth)
+      if (c->slot_ >= 0) visit(c->slot_);
+  }
   void link(GameObject& object) {
     int bodySlot = -1;
-    for (const auto& c : object.components())
-      if (auto* body = dynamic_cast<const Body*>(c.get()); body && body->slot_ >= 0 && !c->removed())
-        bodySlot = body->slot_;
-    for (const auto& c : object.components())
-      if (auto* collider = dynamic_cast<const Collider*>(c.get()); collider && collider->slot_ >= 0)
-        colliders[static_cast<size_t>(collider->slot_)].body = -1;
+    for (int nth = 0; const Body* body = object.get<Body>(nth); ++nth)
+      if (body->slot_ >= 0) bodySlot = body->slot_;
+    eachCollider(object, [&](int slot) { colliders[static_cast<size_t>(slot)].body = -1; });
     if (bodySlot >= 0) {
       BodySlot& b = bodies[static_cast<size_t>(bodySlot)];
       b.own = {};
-      for (const auto& c : object.components())
-        if (auto* collider = dynamic_cast<const Collider*>(c.get()); collider && collider->slot_ >= 0) {
-          b.own = {collider->slot_, colliders[static_cast<size_t>(collider->slot_)].serial};
-          colliders[static_cast<size_t>(collider->slot_)].body = bodySlot;
-          break;
-        }
+      eachCollider(object, [&](int slot) {
+        if (b.own.slot >= 0) return;
+        b.own = {slot, colliders[static_cast<size_t>(slot)].serial};
+        colliders[static_cast<size_t>(slot)].body = bodySlot;
+      });
     }
     // A body's own collider is given a new box at every step: the broadphase keeps it apart.
-    for (const auto& c : object.components())
-      if (auto* collider = dynamic_cast<const Collider*>(c.get()); collider && collider->slot_ >= 0)
-        boxes.setMoving(collider->slot_, colliders[static_cast<size_t>(collider->slot_)].body >= 0);
+    eachCollider(object, [&](int slot) { boxes.setMoving(slot, colliders[static_cast<size_t>(slot)].body >= 0); });
   }
 
   // ---- Following the objects ----
@@ -284,19 +284,14 @@ struct PhysicsWorld::Impl {
     if (followed) followed->takeMoved([this](GameObject& o) { syncTree(o); });
   }
   void syncTree(GameObject& o) {
-    const Transform& t = o.transform();
-    int own = t.followersBeneath();  // registered colliders on it and beneath it
-    if (own == 0) return;
-    for (const Transform* child : t.children()) own -= child->followersBeneath();
-    for (int nth = 0; own > 0; ++nth) {
-      const Collider* c = o.get<Collider>(nth);
-      if (!c) break;
-      if (c->slot_ >= 0) {
-        sync(colliders[static_cast<size_t>(c->slot_)]);
-        --own;
-      }
-    }
-    for (Transform* child : t.children()) syncTree(child->object());
+    int left = o.transform().followersBeneath();  // registered colliders on it and beneath it
+    if (left == 0) return;
+    eachCollider(o, [&](int slot) {
+      sync(colliders[static_cast<size_t>(slot)]);
+      --left;
+    });
+    if (left == 0) return;  // none beneath it
+    for (Transform* child : o.transform().children()) syncTree(child->object());
   }
   // Widens a moving collider's broadphase box to its whole path in this sub-step, so that every
   // other body's sweep finds it wherever along the path they meet.
