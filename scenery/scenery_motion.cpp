@@ -27,7 +27,7 @@ void CameraFacingBillboard::everyFrame() {
       transform().worldChangeStamp() <= facedAt_)
     return;
   const Quat view = camera.rotation();
-  transform().lookAt(transform().position() + view * kForward, view * kUp);
+  transform().lookAlong(view * kForward, view * kUp);
   facedCamera_ = m_Camera.get();
   facedAt_ = Transform::now();
 }

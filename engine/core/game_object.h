@@ -1,6 +1,7 @@
 #pragma once
 // A scene object: name, tag, layer, active flag, transform and components. Objects are made by
 // the world (createObject, clone, scene loads) and owned by it; hold them through Ref<GameObject>.
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,17 +80,32 @@ class GameObject : public SceneThing {
  private:
   friend class World;
   friend class Transform;
-  // `c` as a T, or nullptr. A final T is told by its class's number alone, a compare instead of
-  // a dynamic_cast (get runs on every-frame paths).
+  // `c` as a T, or nullptr, told by its class's number (typeNumber) instead of a dynamic_cast
+  // each time (get runs on every-frame paths): a final T by comparing numbers; another by what
+  // dynamic_cast answered the first time it was asked about a component of that class.
   template <class T>
   static T* as(Component& c) {
+    const int number = c.typeNumber_;
     if constexpr (std::is_final_v<T>) {
-      if (c.typeNumber_ != 0) return c.typeNumber_ == typeNumberOf<T>() ? static_cast<T*>(&c) : nullptr;
+      if (number != 0) return number == typeNumberOf<T>() ? static_cast<T*>(&c) : nullptr;
       return typeid(c) == typeid(T) ? static_cast<T*>(&c) : nullptr;
+    } else if constexpr (std::is_base_of_v<Component, T>) {
+      if (number <= 0 || number >= kKnownClasses) return dynamic_cast<T*>(&c);
+      std::atomic<signed char>& known = classIsA<T>[number];
+      signed char is = known.load(std::memory_order_relaxed);
+      if (is == 0) {
+        is = dynamic_cast<T*>(&c) ? 1 : -1;
+        known.store(is, std::memory_order_relaxed);
+      }
+      return is > 0 ? static_cast<T*>(&c) : nullptr;
     } else {
-      return dynamic_cast<T*>(&c);
+      return dynamic_cast<T*>(&c);  // an interface beside Component
     }
   }
+  // For each class number below kKnownClasses: 0 not asked yet, 1 a T, -1 not a T.
+  static constexpr int kKnownClasses = 512;
+  template <class T>
+  static inline std::atomic<signed char> classIsA[kKnownClasses] = {};
   template <class T>
   static const TypeInfo* typeInfoFor();
   template <class T>

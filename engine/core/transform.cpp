@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -62,38 +63,39 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
 }
 
 const Transform::WorldPose& Transform::cachedWorldPose() const {
-  const Transform::WorldPose* up = parent_ ? &parent_->cachedWorldPose() : nullptr;
-  const uint64_t upSerial = parent_ ? parent_->poseSerial_ : 0;
+  constexpr int kChainRoom = 32;  // levels brought up to date in one loop; a deeper chain recurses above them
+  const Transform* chain[kChainRoom];
+  int levels = 0;
+  const Transform* top = this;
+  for (; top && levels < kChainRoom; top = top->parent_) chain[levels++] = top;
+  if (top) top->cachedWorldPose();
+  for (int i = levels - 1; i >= 0; --i) chain[i]->refreshPose(chain[i]->parent_);
+  return pose_;
+}
+
+void Transform::refreshPose(const Transform* up) const {
+  const uint64_t upSerial = up ? up->poseSerial_ : 0;
   const Vec3& position = localPosition;
   const Quat& rotation = localRotation;
   const Vec3& scale = localScale;
   // Bit for bit, as assignments count changes: 0 and -0 differ, a NaN is the same NaN.
-  if (poseSerial_ != 0 && poseParent_ == parent_ && poseParentSerial_ == upSerial &&
+  if (poseSerial_ != 0 && poseParent_ == up && poseParentSerial_ == upSerial &&
       std::memcmp(&poseLocal_.position, &position, sizeof(Vec3)) == 0 &&
       std::memcmp(&poseLocal_.rotation, &rotation, sizeof(Quat)) == 0 &&
       std::memcmp(&poseLocal_.scale, &scale, sizeof(Vec3)) == 0)
-    return pose_;
-  if (up)
-    pose_ = {up->position + up->rotation * (up->scale * position), up->rotation * rotation, up->scale * scale};
-  else
+    return;
+  if (up) {
+    const WorldPose& above = up->pose_;
+    pose_ = {above.position + above.rotation * (above.scale * position), above.rotation * rotation,
+             above.scale * scale};
+  } else {
     pose_ = {position, rotation, scale};
+  }
   poseLocal_ = {position, rotation, scale};
-  poseParent_ = parent_;
+  poseParent_ = up;
   poseParentSerial_ = upSerial;
   poseSerial_ = poseClock.fetch_add(1, std::memory_order_relaxed) + 1;
-  return pose_;
 }
-
-// A root's world pose is its local one: nothing to look up.
-Vec3 Transform::position() const { return parent_ ? cachedWorldPose().position : Vec3(localPosition); }
-
-Transform::WorldPose Transform::worldPose() const {
-  return parent_ ? cachedWorldPose() : WorldPose{localPosition, localRotation, localScale};
-}
-
-Quat Transform::rotation() const { return cachedWorldPose().rotation; }
-
-Vec3 Transform::lossyScale() const { return cachedWorldPose().scale; }
 
 void Transform::setPosition(Vec3 world) { localPosition = parent_ ? parent_->inverseTransformPoint(world) : world; }
 
@@ -114,7 +116,18 @@ void Transform::rotate(Vec3 axis, float degrees) {
   localRotation = glm::normalize(localRotation * angleAxis(degrees, axis));
 }
 
-void Transform::lookAt(Vec3 target, Vec3 up) { setRotation(lookRotation(target - position(), up)); }
+void Transform::lookAt(Vec3 target, Vec3 up) { turnTo(position(), target, up); }
+
+void Transform::lookAlong(Vec3 direction, Vec3 up) {
+  const Vec3 from = position();
+  turnTo(from, from + direction, up);
+}
+
+void Transform::turnTo(Vec3 from, Vec3 towards, Vec3 up) {
+  const Quat world = lookRotation(towards - from, up);
+  // Reading the position brought the parent's pose up to date: no second walk for its rotation.
+  localRotation = parent_ ? glm::normalize(glm::inverse(parent_->pose_.rotation) * world) : world;
+}
 
 Vec3 Transform::transformPoint(Vec3 local) const {
   const WorldPose& pose = cachedWorldPose();

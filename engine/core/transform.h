@@ -54,16 +54,20 @@ class Transform {
   // `keepWorldPose` the world position and rotation stay as they were.
   void setParent(Transform* parent, bool keepWorldPose = true);
 
-  Vec3 position() const;
-  Quat rotation() const;
-  Vec3 lossyScale() const;
-  // All three in one walk up the chain, each bit for bit what its own function gives.
+  // A root's world values are its local ones, read without a walk.
   struct WorldPose {
     Vec3 position;
     Quat rotation;
     Vec3 scale;
   };
-  WorldPose worldPose() const;
+  Vec3 position() const { return parent_ ? cachedWorldPose().position : static_cast<const Vec3&>(localPosition); }
+  Quat rotation() const { return parent_ ? cachedWorldPose().rotation : static_cast<const Quat&>(localRotation); }
+  Vec3 lossyScale() const { return parent_ ? cachedWorldPose().scale : static_cast<const Vec3&>(localScale); }
+  // All three in one walk up the chain, each bit for bit what its own function gives.
+  WorldPose worldPose() const {
+    if (parent_) return cachedWorldPose();
+    return {localPosition, localRotation, localScale};
+  }
   void setPosition(Vec3 world);
   void setRotation(Quat world);
   void setPositionAndRotation(Vec3 world, Quat rotation);
@@ -76,6 +80,8 @@ class Transform {
   void rotate(Vec3 axis, float degrees);
   // Turns so that the forward axis points at `target`, the up axis leaning towards `up`.
   void lookAt(Vec3 target, Vec3 up = kUp);
+  // lookAt(position() + direction, up), bit for bit, finding the position once.
+  void lookAlong(Vec3 direction, Vec3 up = kUp);
 
   Vec3 transformPoint(Vec3 local) const;
   Vec3 inverseTransformPoint(Vec3 world) const;
@@ -109,8 +115,11 @@ class Transform {
     Quat rotation;
     Vec3 scale;
   };
-  // This object's world pose, kept as the header says.
+  // This object's world pose, kept as the header says: the chain is brought up to date from the
+  // root down, one level at a time (refreshPose), without recursion.
   const WorldPose& cachedWorldPose() const;
+  void refreshPose(const Transform* up) const;    // `up`: the parent, already up to date
+  void turnTo(Vec3 from, Vec3 towards, Vec3 up);  // `from`: this object's world position, just read
 
   GameObject* owner_;
   Transform* parent_ = nullptr;

@@ -1,6 +1,7 @@
 // The frame contract that every game component relies on.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -304,6 +305,71 @@ TEST(World, LookAtPointsForwardAtTarget) {
   o.transform().lookAt({-9, 1, 1});
   EXPECT_NEAR(glm::length(o.transform().forward() - Vec3{-1, 0, 0}), 0, 1e-5);
   EXPECT_NEAR(glm::length(o.transform().up() - kUp), 0, 1e-5);
+}
+
+// The world pose composed afresh from the local values up the chain.
+Transform::WorldPose composed(const Transform& t) {
+  if (!t.parent()) return {t.localPosition, t.localRotation, t.localScale};
+  const Transform::WorldPose up = composed(*t.parent());
+  return {up.position + up.rotation * (up.scale * static_cast<const Vec3&>(t.localPosition)),
+          up.rotation * static_cast<const Quat&>(t.localRotation), up.scale * static_cast<const Vec3&>(t.localScale)};
+}
+
+// World poses are kept between reads; whatever changes up the chain, by assignment or written in
+// place, and however deep the chain, the next read is what composing afresh gives, bit for bit.
+TEST(World, KeptWorldPosesFollowEveryChangeUpTheChain) {
+  World w = makeWorld();
+  std::vector<GameObject*> chain{&w.createObject("L0")};
+  for (int i = 1; i < 40; ++i) {  // deeper than one walk's room
+    chain.push_back(&w.createObject("L" + std::to_string(i), chain.back()));
+    Transform& t = chain.back()->transform();
+    t.localPosition = Vec3{0.5f, 0.25f * static_cast<float>(i % 3), 1};
+    t.localRotation = angleAxis(7.0f * static_cast<float>(i), Vec3{1, 2, 3});
+    t.localScale = Vec3{1.01f, 0.99f, 1};
+  }
+  Transform& top = chain.front()->transform();
+  Transform& middle = chain[20]->transform();
+  Transform& leaf = chain.back()->transform();
+  GameObject& other = w.createObject("Other");
+  other.transform().localPosition = Vec3{4, 5, 6};
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}},
+      {"the root moved",
+       [&] {
+         top.localPosition = Vec3{10, 0, -3};
+       }},
+      {"the root moved in place", [&] { top.localPosition.x = -2; }},
+      {"a middle level turned in place", [&] { middle.localRotation.w = 0.5f; }},
+      {"a middle level scaled in place", [&] { middle.localScale.y = 3; }},
+      {"the leaf moved in place", [&] { leaf.localPosition.z = 9; }},
+      {"a middle level moved under another root", [&] { middle.setParent(&other.transform(), false); }},
+      {"the new root turned", [&] { other.transform().localRotation = angleAxis(30, kUp); }},
+      {"zero became minus zero", [&] { other.transform().localPosition.y = -0.0f; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    (void)leaf.position();  // keep what was there before the change
+    c.change();
+    const Transform::WorldPose want = composed(leaf), got = leaf.worldPose();
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof(got)), 0);
+    const Vec3 position = leaf.position(), scale = leaf.lossyScale();
+    const Quat rotation = leaf.rotation();
+    EXPECT_EQ(std::memcmp(&position, &want.position, sizeof(Vec3)), 0);
+    EXPECT_EQ(std::memcmp(&rotation, &want.rotation, sizeof(Quat)), 0);
+    EXPECT_EQ(std::memcmp(&scale, &want.scale, sizeof(Vec3)), 0);
+  }
+  // Turning along a direction is turning at the point that far ahead, bit for bit.
+  GameObject& twin = w.createObject("Twin", chain[30]);
+  GameObject& single = w.createObject("Single", chain[30]);
+  const Vec3 along{0.3f, -0.2f, 0.9f};
+  twin.transform().lookAt(twin.transform().position() + along, kRight);
+  single.transform().lookAlong(along, kRight);
+  const Quat a = twin.transform().localRotation, b = single.transform().localRotation;
+  EXPECT_EQ(std::memcmp(&a, &b, sizeof(Quat)), 0);
 }
 
 TEST(Random, DrawBounds) {
