@@ -22,7 +22,6 @@ void forEachSystem(GameObject& object, F&& fn) {
 
 // Four particles' values of one kind, moved with one instruction each (GCC and Clang vectors).
 using Four = float __attribute__((vector_size(4 * sizeof(float))));
-using FourMask = int __attribute__((vector_size(4 * sizeof(int))));
 
 Four load(const float* at) {
   Four v;
@@ -75,6 +74,7 @@ Particle LiveParticles::operator[](int i) const {
 void ParticleSystem::emit(int count, Random& random) {
   if (count <= 0 || live_ >= size_) return;  // most frames emit nothing
   const Vec3 origin = transform().position();
+  oldest_ = std::max(oldest_, 0.0f);
   for (int i = 0; i < count && live_ < size_; ++i, ++live_) {
     const Vec3 velocity = randomDirection(random) * startSpeed;
     values(X)[live_] = origin.x;
@@ -92,16 +92,17 @@ void ParticleSystem::emit(int count, Random& random) {
 void ParticleSystem::move(float dt) {
   float *x = values(X), *y = values(Y), *z = values(Z), *age = values(Age);
   const float *vx = values(VelocityX), *vy = values(VelocityY), *vz = values(VelocityZ);
-  FourMask dead{};
-  for (int i = 0; i < live_; i += 4) {
-    const Four aged = load(age + i) + dt;
-    store(age + i, aged);
-    dead |= aged >= lifetime;
+  const int live = live_;
+  for (int i = 0; i < live; i += 4) {
+    store(age + i, load(age + i) + dt);
     store(x + i, load(x + i) + load(vx + i) * dt);
     store(y + i, load(y + i) + load(vy + i) * dt);
     store(z + i, load(z + i) + load(vz + i) * dt);
   }
-  if (dead[0] | dead[1] | dead[2] | dead[3]) removeTheDead();
+  // Every age took the same step, and rounding keeps their order: the oldest particle is still the
+  // oldest, and no other reaches its lifetime before it does.
+  oldest_ += dt;
+  if (oldest_ >= lifetime) removeTheDead();
 }
 
 // A particle past its lifetime makes room for the last one, as the pool has always done, so the
@@ -110,13 +111,15 @@ void ParticleSystem::removeTheDead() {
   float* age = values(Age);
   const float limit = lifetime;  // read once: the stores below may alias it
   int live = live_;
+  float oldest = kNeverBorn;  // of the particles that stay
   for (int i = 0;; --live) {
-    while (i < live && age[i] < limit) ++i;
+    for (; i < live && age[i] < limit; ++i) oldest = std::max(oldest, age[i]);
     if (i == live) break;
     for (int v = X; v < kValues; ++v) values(static_cast<Value>(v))[i] = values(static_cast<Value>(v))[live - 1];
     age[live - 1] = kNeverBorn;
   }
   live_ = live;
+  oldest_ = oldest;
 }
 
 void ParticleSystem::simulate(float dt, Random& random) {

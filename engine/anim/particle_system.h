@@ -12,6 +12,7 @@
 // ("particles-start", "particles-stop") with the object.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -80,6 +81,7 @@ class ParticleSystem final : public Component {
   size_t stride_ = 0;        // slots of each array: size_ rounded up to whole steps of four
   uint64_t attachedAt_ = 0;  // the animation system's order of it while attached, else 0
   int live_ = 0;
+  float oldest_ = -std::numeric_limits<float>::infinity();  // s, the age of the oldest particle out
   bool emitting_ = false;
   int burstDue_ = 0;
   float emissionDebt_ = 0;  // particles owed by the rate, below one

@@ -27,7 +27,7 @@ void PoseMix::add(const AnimationClip& clip, float time, float weight) {
       if (*colors_[i].property == clip.colorProperty) sum = &colors_[i];
     if (!sum && colorCount_ < kColors) {
       sum = &colors_[colorCount_++];
-      sum->property = &clip.colorProperty;
+      *sum = ColorSum{&clip.colorProperty, 0, 0, 0, 0, 0};
     }
     if (sum) {
       const Color c = clip.colorAt(time);

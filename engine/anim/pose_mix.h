@@ -23,9 +23,9 @@ class PoseMix {
   void apply(GameObject& object, const ColorWriter& writeColor) const;
 
  private:
-  struct ColorSum {
-    const std::string* property = nullptr;
-    float r = 0, g = 0, b = 0, a = 0, weight = 0;
+  struct ColorSum {  // left unset until taken: a mix is made for every player in every frame
+    const std::string* property;
+    float r, g, b, a, weight;
   };
   static constexpr int kColors = 4;  // colour properties blended per object; more are left out
 
@@ -35,7 +35,7 @@ class PoseMix {
   float rotationWeight_ = 0;
   Vec3 scale_{0, 0, 0};
   float scaleWeight_ = 0;
-  std::array<ColorSum, kColors> colors_{};
+  std::array<ColorSum, kColors> colors_;  // the first colorCount_ are in use
   int colorCount_ = 0;
 };
 

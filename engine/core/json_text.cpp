@@ -1,11 +1,11 @@
 #include "engine/core/json_text.h"
 
+#include <array>
 #include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 #include <vector>
 
 #include "engine/core/data_error.h"
@@ -100,6 +100,13 @@ class BoundedBuilder {
 // anything else, every fault among it, it leaves to that parser, which then builds the tree or
 // says what is wrong and where.
 class PlainReader {
+  // The bytes a string holds as they are: printable ASCII but the quote and the backslash.
+  static constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+    return plain;
+  }();
+
  public:
   explicit PlainReader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
 
@@ -112,7 +119,9 @@ class PlainReader {
 
  private:
   void skipSpace() {
-    while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+    while (at_ != end_ && static_cast<unsigned char>(*at_) <= ' ' &&
+           (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t'))
+      ++at_;
   }
   bool take(char c) {
     skipSpace();
@@ -172,12 +181,12 @@ class PlainReader {
     const char* run = ++at_;
     for (; at_ != end_; ++at_) {
       const auto c = static_cast<unsigned char>(*at_);
+      if (kPlain[c]) continue;
       if (c == '"') {
         out.append(run, at_++);
         return true;
       }
-      if (c < 0x20 || c >= 0x80) return false;
-      if (c != '\\') continue;
+      if (c != '\\') return false;  // a control character or a byte beyond ASCII
       out.append(run, at_);
       if (++at_ == end_) return false;
       switch (*at_) {
@@ -260,11 +269,14 @@ Json parseJsonText(std::string_view text, const std::string& fileName, bool comm
 }
 
 Json readJsonFile(const std::string& path, bool comments) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DataError(path, "", "cannot open the file");
-  std::stringstream text;
-  text << in.rdbuf();
-  return parseJsonText(text.str(), path, comments);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) throw DataError(path, "", "cannot open the file");
+  std::string text;
+  char block[1 << 16];
+  // A read that fails part way (a folder, say) leaves what came so far, which then does not parse.
+  for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, n);
+  std::fclose(file);
+  return parseJsonText(text, path, comments);
 }
 
 bool readJsonFloat(const Json& v, float& out) {

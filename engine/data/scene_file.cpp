@@ -1,6 +1,7 @@
 #include "engine/data/scene_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <type_traits>
 #include <unordered_map>
 
@@ -9,6 +10,19 @@
 namespace tf {
 
 namespace {
+
+// The JSON pointer of a member or element below `at`, made in one piece: a file has thousands.
+std::string placeOf(std::string_view at, std::string_view step, std::string_view key) {
+  std::string place;
+  place.reserve(at.size() + step.size() + key.size());
+  place.append(at).append(step).append(key);
+  return place;
+}
+std::string placeOf(std::string_view at, std::string_view step, size_t index) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+  return placeOf(at, step, std::string_view(digits, static_cast<size_t>(end - digits)));
+}
 
 // Reads a parsed file into descriptions. `Doc` is Json for a tree the reader may take field values
 // out of (moved, not copied), const Json for one it only reads.
@@ -65,7 +79,7 @@ struct Reader {
       c.fields.reserve(f->size());
       for (auto it = f->begin(); it != f->end(); ++it) {
         const FieldInfo* info = c.type->field(it.key());
-        std::string fieldPlace = place + "/fields/" + it.key();
+        std::string fieldPlace = placeOf(place, "/fields/", it.key());
         if (!info) fail(fieldPlace, "unknown field of " + c.type->name);
         c.fields.push_back({info, take(it.value()), std::move(fieldPlace)});
       }
@@ -102,79 +116,112 @@ struct Reader {
       if (!cs->is_array()) fail(place + "/components", "expected a list of components");
       o.components.reserve(cs->size());
       for (size_t i = 0; i < cs->size(); ++i)
-        o.components.push_back(component((*cs)[i], place + "/components/" + std::to_string(i)));
+        o.components.push_back(component((*cs)[i], placeOf(place, "/components/", i)));
     }
     if (auto ch = j.find("children"); ch != j.end()) {
       if (!ch->is_array()) fail(place + "/children", "expected a list of objects");
       o.children.reserve(ch->size());
-      for (size_t i = 0; i < ch->size(); ++i)
-        o.children.push_back(object((*ch)[i], place + "/children/" + std::to_string(i)));
+      for (size_t i = 0; i < ch->size(); ++i) o.children.push_back(object((*ch)[i], placeOf(place, "/children/", i)));
     }
     return o;
   }
 };
 
-// Answers references from the description itself, before anything is built. Paths and
-// component counts are indexed once, so that checking a file costs the same per reference however
-// many objects it holds. A path names the first object of its name at each step, as a walk from
-// the roots would find it.
+// Answers references from the description itself, before anything is built. Paths are indexed at
+// the first reference, so that checking a file costs the same per reference however many objects
+// it holds. A path names the first object of its name at each step, as a walk from the roots would
+// find it.
 class DescResolver : public Resolver {
  public:
-  DescResolver(const std::vector<const ObjectDesc*>& roots, const Assets& assets) : assets_(assets) {
-    for (const ObjectDesc* r : roots) index(*r, "/" + r->name);
-  }
+  DescResolver(const std::vector<const ObjectDesc*>& roots, const Assets& assets) : roots_(roots), assets_(assets) {}
 
   bool object(std::string_view path, GameObject*& out) const override {
     out = nullptr;
-    return findDesc(path) != nullptr;
+    return indexed(path) != nullptr;
   }
   bool component(std::string_view path, std::string_view type, int nth, Component*& out) const override {
     out = nullptr;
-    auto it = paths_.find(path);
-    if (it == paths_.end()) return false;
-    const auto& counts = it->second.componentsOfType;
-    auto count = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == type; });
-    return count != counts.end() && nth >= 0 && nth < count->second;
+    const Entry* e = indexed(path);
+    if (!e) return false;
+    auto count = std::find_if(e->componentsOfType.begin(), e->componentsOfType.end(),
+                              [&](const auto& c) { return c.first == type; });
+    return count != e->componentsOfType.end() && nth >= 0 && nth < count->second;
   }
   bool asset(std::type_index kind, std::string_view name, const void*& out) const override {
     out = assets_.find(kind, name);
     return out != nullptr;
   }
 
-  // (found in a tree we only read, returned for setSceneField)
+  // The same walk without the index, for a single look-up (returned writable for setSceneField).
   ObjectDesc* findDesc(std::string_view path) const {
-    auto it = paths_.find(path);
-    return it == paths_.end() ? nullptr : const_cast<ObjectDesc*>(it->second.desc);
+    if (path.empty() || path.front() != '/') return nullptr;
+    const ObjectDesc* at = nullptr;
+    for (std::string_view rest = path.substr(1);;) {
+      const size_t slash = rest.find('/');
+      const std::string_view name = rest.substr(0, slash);
+      const ObjectDesc* next = nullptr;
+      if (!at) {
+        for (const ObjectDesc* r : roots_)
+          if (r->name == name && !next) next = r;
+      } else {
+        for (const ObjectDesc& child : at->children)
+          if (child.name == name && !next) next = &child;
+      }
+      if (!next) return nullptr;
+      at = next;
+      if (slash == std::string_view::npos) return const_cast<ObjectDesc*>(at);
+      rest = rest.substr(slash + 1);
+    }
   }
 
  private:
-  struct Entry {
-    const ObjectDesc* desc;
-    std::vector<std::pair<std::string_view, int>> componentsOfType;  // an object has a handful of components
-  };
   // Heterogeneous look-up: a path as a string_view finds its entry without a copy.
   struct PathHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
   };
 
-  void index(const ObjectDesc& o, std::string path) {
-    Entry entry{&o, {}};
+  struct Entry {
+    const ObjectDesc* desc;
+    std::vector<std::pair<std::string_view, int>> componentsOfType;  // each type once: a handful
+  };
+
+  const Entry* indexed(std::string_view path) const {
+    if (!indexed_) {
+      indexed_ = true;
+      size_t objects = 0;
+      for (const ObjectDesc* r : roots_) objects += count(*r);
+      paths_.reserve(objects);
+      for (const ObjectDesc* r : roots_) index(*r, "/" + r->name);
+    }
+    auto it = paths_.find(path);
+    return it == paths_.end() ? nullptr : &it->second;
+  }
+
+  static size_t count(const ObjectDesc& o) {
+    size_t n = 1;
+    for (const ObjectDesc& child : o.children) n += count(child);
+    return n;
+  }
+
+  void index(const ObjectDesc& o, const std::string& path) const {
+    auto [it, fresh] = paths_.try_emplace(path, Entry{&o, {}});
+    if (!fresh) return;  // a later namesake: every path through it reaches the first one
+    auto& counts = it->second.componentsOfType;
     for (const ComponentDesc& c : o.components) {
-      auto& counts = entry.componentsOfType;
       auto count = std::find_if(counts.begin(), counts.end(), [&](const auto& n) { return n.first == c.type->name; });
       if (count == counts.end())
         counts.emplace_back(c.type->name, 1);
       else
         ++count->second;
     }
-    auto [it, fresh] = paths_.try_emplace(path, std::move(entry));
-    if (!fresh) return;  // a later namesake: every path through it reaches the first one
-    for (const ObjectDesc& child : o.children) index(child, path + "/" + child.name);
+    for (const ObjectDesc& child : o.children) index(child, placeOf(path, "/", child.name));
   }
 
-  std::unordered_map<std::string, Entry, PathHash, std::equal_to<>> paths_;
+  const std::vector<const ObjectDesc*>& roots_;
   const Assets& assets_;
+  mutable bool indexed_ = false;
+  mutable std::unordered_map<std::string, Entry, PathHash, std::equal_to<>> paths_;
 };
 
 void checkFields(const ObjectDesc& o, const Resolver& resolver, const std::string& file) {
@@ -200,8 +247,7 @@ std::shared_ptr<SceneDesc> readScene(Doc& doc, const std::string& fileName, cons
   Doc& objects = r.member(doc, "objects", "");
   if (!objects.is_array()) r.fail("/objects", "expected a list of objects");
   scene->roots.reserve(objects.size());
-  for (size_t i = 0; i < objects.size(); ++i)
-    scene->roots.push_back(r.object(objects[i], "/objects/" + std::to_string(i)));
+  for (size_t i = 0; i < objects.size(); ++i) scene->roots.push_back(r.object(objects[i], placeOf("", "/objects/", i)));
   if (auto pools = doc.find("pools"); pools != doc.end()) {
     if (!pools->is_object()) r.fail("/pools", "expected template names and copy counts {\"Bullet\": 40}");
     for (auto it = pools->begin(); it != pools->end(); ++it) {
