@@ -1,5 +1,6 @@
 #include "engine/online/sqlite_online_backend.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -82,6 +83,65 @@ uint64_t randomUserId() {
   return id;
 }
 
+// The leaderboards' tables, made where they are missing.
+void applySchema(sqlite3* db) {
+  // Readers and the writer do not block each other; a second game on the folder reads and
+  // posts alongside this one. The mode is kept in the file.
+  Statement(db, "PRAGMA journal_mode = WAL").run();
+  Statement(db,
+            "CREATE TABLE IF NOT EXISTS users ("
+            " id INTEGER PRIMARY KEY,"
+            " name TEXT NOT NULL UNIQUE)")
+      .run();
+  // `reached` counts writes, so that of two equal scores the one reached first ranks higher.
+  Statement(db,
+            "CREATE TABLE IF NOT EXISTS entries ("
+            " leaderboard TEXT NOT NULL,"
+            " user_id INTEGER NOT NULL,"
+            " score INTEGER NOT NULL,"
+            " reached INTEGER NOT NULL,"
+            " PRIMARY KEY (leaderboard, user_id))")
+      .run();
+  Statement(db, "CREATE INDEX IF NOT EXISTS entries_by_rank ON entries (leaderboard, score DESC, reached)").run();
+}
+
+bool flush(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool flushed = fsync(fd) == 0;
+  close(fd);
+  return flushed;
+}
+
+// Makes the database at `path` where there is none: whole, under a name of its own, flushed once,
+// then linked into its place, so that a game stopped half way (or a power cut) never leaves a
+// half-made database there, and another game that made it first keeps its own. Made in place,
+// SQLite's journal would flush the new file five times before the first answer. Where this does
+// not work out (a folder without links, say) nothing is left behind and the caller makes the
+// database in place as before.
+void makeWholeDatabase(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) || ec) return;
+  // Made with the permissions SQLite gives a database it makes.
+  const std::string made = path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(randomUserId());
+  const int fd = open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  close(fd);
+  bool whole = false;
+  sqlite3* raw = nullptr;
+  if (sqlite3_open_v2(made.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    try {
+      Statement(raw, "PRAGMA synchronous = OFF").run();  // the one flush is ours, below
+      applySchema(raw);
+      whole = true;
+    } catch (const DatabaseError&) {}
+  }
+  whole = sqlite3_close(raw) == SQLITE_OK && whole && flush(made, O_RDONLY);
+  if (whole && link(made.c_str(), path.c_str()) == 0)
+    flush(std::filesystem::path(path).parent_path().string(), O_RDONLY | O_DIRECTORY);
+  unlink(made.c_str());
+}
+
 }  // namespace
 
 // SQLite keeps ids as signed 64-bit integers: user ids are stored with the same bits.
@@ -91,35 +151,18 @@ class SqliteOnlineBackend::Database {
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    makeWholeDatabase(path);
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     connection_.reset(raw);
     if (rc != SQLITE_OK) throw DatabaseError(path + ": " + (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
     sqlite3_busy_timeout(raw, 2000);  // ms: another copy of the game may be writing
-    // Readers and the writer do not block each other; a second game on the folder reads and
-    // posts alongside this one.
-    Statement(raw, "PRAGMA journal_mode = WAL").run();
     // In WAL mode a commit reaches the disk at the next checkpoint rather than with a flush of its
     // own: the database stays whole whatever happens, a crash of the game loses nothing, a power
     // cut at most the latest posts (the profile, flushed on every save, keeps the best score),
     // and no frame of a headless run waits on the disk.
+    applySchema(raw);
     Statement(raw, "PRAGMA synchronous = NORMAL").run();
-
-    Statement(raw,
-              "CREATE TABLE IF NOT EXISTS users ("
-              " id INTEGER PRIMARY KEY,"
-              " name TEXT NOT NULL UNIQUE)")
-        .run();
-    // `reached` counts writes, so that of two equal scores the one reached first ranks higher.
-    Statement(raw,
-              "CREATE TABLE IF NOT EXISTS entries ("
-              " leaderboard TEXT NOT NULL,"
-              " user_id INTEGER NOT NULL,"
-              " score INTEGER NOT NULL,"
-              " reached INTEGER NOT NULL,"
-              " PRIMARY KEY (leaderboard, user_id))")
-        .run();
-    Statement(raw, "CREATE INDEX IF NOT EXISTS entries_by_rank ON entries (leaderboard, score DESC, reached)").run();
 
     findUser_.emplace(raw, "SELECT id FROM users WHERE name = ?1");
     addUser_.emplace(raw, "INSERT OR IGNORE INTO users (id, name) VALUES (?1, ?2)");

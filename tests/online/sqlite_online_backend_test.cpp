@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -126,6 +127,23 @@ TEST(SqliteOnline, TwoGamesOnOneDatabasePostAlongsideEachOther) {
   const auto answers = answer(first, {write("HIGH", 20), read("HIGH", 5)});
   EXPECT_FALSE(answers[0].error) << *answers[0].error;
   EXPECT_EQ(board(answers[1]), "1:ana=1000 ");
+}
+
+// A new database is made whole under a name of its own and then put in its place: nothing else
+// of its making stays in the folder, and it is in WAL mode from its first start (the file's
+// header says so: versions 2 and 2 at bytes 18 and 19).
+TEST(SqliteOnline, ANewDatabaseIsMadeWholeInWalModeAndLeavesNothingBeside) {
+  LocalService s;
+  EXPECT_EQ(board(s.as("ana", {write("HIGH", 40), read("HIGH", 5)})[1]), "1:ana=40 ");
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(s.database).parent_path()))
+    files.push_back(entry.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"Online.sqlite"});
+  char header[20] = {};
+  std::ifstream(s.database, std::ios::binary).read(header, sizeof header);
+  EXPECT_EQ(header[18], 2);
+  EXPECT_EQ(header[19], 2);
+  EXPECT_EQ(board(s.as("bo", {read("HIGH", 5)})[0]), "1:ana=40 ");
 }
 
 TEST(SqliteOnline, RequestsHandedOverBeforeShutdownAreKept) {
