@@ -35,6 +35,9 @@ float linearChannel(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c +
 // everything has faded into it (shares of the far clip).
 constexpr glm::vec2 kWaterShade{0.35f, 1.6f};
 constexpr float kFadeStart = 0.2f, kFadeEnd = 0.95f;
+// The water's colour along a view is the background's wherever the view rises or falls by less
+// than this share of its length (the shaders' waterAlong: below it no shade and no shafts).
+constexpr float kLevelRise = 0.3f;
 constexpr float kWaveWidth = 0.15f;   // share of the wave's time it takes to brighten
 constexpr float kCausticReach = 400;  // scene units above the floor that the caustics light
 constexpr float kCreatureReach = 2;   // a creature's bounding sphere over its box's
@@ -182,8 +185,8 @@ class SceneReader {
     const Transform& t = eye->transform();
     out_.eye = t.position();
     out_.view = glm::inverse(glm::translate(glm::mat4(1), out_.eye) * glm::mat4_cast(t.rotation()));
-    out_.projection =
-        glm::perspectiveLH_NO(glm::radians(camera->fieldOfView), aspect, camera->nearClip, camera->farClip);
+    const float reach = out_.underWater ? viewReach(settings->water, camera->farClip) : camera->farClip;
+    out_.projection = glm::perspectiveLH_NO(glm::radians(camera->fieldOfView), aspect, camera->nearClip, reach);
     culling_ = cullToView;
     if (culling_) frustum_ = frustumPlanes(out_.projection * out_.view);
   }
@@ -329,6 +332,18 @@ class SceneReader {
     for (const glm::vec4& plane : frustum_)
       if (glm::dot(plane, centre) < -radius) return true;
     return false;
+  }
+
+  // How far the view reaches under water: no further than the far fade's end where everything
+  // beyond it is the background's colour, that is where the eye is between the floor and the
+  // surface, both within kLevelRise of level at that distance (what lies above the surface or
+  // below the floor is hidden by them). The farthest slivers of the floor and the surface cost a
+  // software rasteriser dearly and show nothing but the background.
+  float viewReach(const WaterSettings& w, float farClip) const {
+    const float fadeEnd = out_.water.fade.y;
+    const float below = out_.eye.y - w.floorHeight, above = w.surfaceHeight - out_.eye.y;
+    const bool level = below > 0 && above > 0 && std::max(below, above) < kLevelRise * fadeEnd;
+    return level ? std::min(farClip, fadeEnd) : farClip;
   }
 
   bool nearFloor(const glm::mat4& model) const {

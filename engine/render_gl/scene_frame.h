@@ -29,7 +29,9 @@
 //   - The main camera looks from its object along +z; the scene fog (exponential squared)
 //     blends shapes and particles towards its colour with distance, and the background is the
 //     fog colour while there is fog. Under water (render_settings.h) the water's own colour,
-//     shafts and far fade take the fog's place.
+//     shafts and far fade take the fog's place, and the view ends at the far fade's end where
+//     all beyond it would show the background's colour anyway (the eye between the floor and
+//     the surface, both near enough level at that distance).
 //   - Shapes and creatures whose bounding sphere lies wholly outside the view are not drawn (a
 //     creature's sphere is twice its box's, for fins, tentacles and the swim beyond it). Creatures
 //     and tinted shapes whose sphere spans under kFarAngle of the view draw coarser meshes.

@@ -215,6 +215,27 @@ TEST_F(SceneRead, ThingsSmallOnTheScreenTakeTheCoarseMeshes) {
   EXPECT_FALSE(frame.creatures[1].far);
 }
 
+// Past the far fade's end everything is the water's colour along the view, which is the
+// background's only while the view stays near level: so far the floor and the surface must lie.
+TEST_F(SceneRead, UnderWaterTheViewEndsAtTheFarFadeWhereAllBeyondIsBackground) {
+  world->find("CenterEyeAnchor")->get<Camera>()->farClip = 1000;  // the fade ends at 950
+  auto& settings = world->addSystem(std::make_unique<RenderSettings>());
+  settings.water.enabled = true;
+  settings.water.caustics = 0;  // every opaque sphere in one list
+  shape(Shape::Sphere, {0, 0, 970}, material("Red", "_Color", {1, 0, 0, 1})).size = {10, 10, 10};
+  const struct {
+    float floor, surface;
+    bool beyondFadeDrawn;
+  } cases[] = {{-200, 200, false}, {-400, 200, true}, {100, 200, true}};  // the last: the eye below the floor
+  for (const auto& c : cases) {
+    settings.water.floorHeight = c.floor;
+    settings.water.surfaceHeight = c.surface;
+    read();
+    EXPECT_EQ(frame.opaque[static_cast<size_t>(Shape::Sphere)].size(), c.beyondFadeDrawn ? 1u : 0u)
+        << "floor " << c.floor << ", surface " << c.surface;
+  }
+}
+
 TEST_F(SceneRead, WithoutAMainCameraNothingIsDrawn) {
   shape(Shape::Sphere, {0, 0, 5}, material("Red", "_Color", {1, 0, 0, 1}));
   world->find("CenterEyeAnchor")->setActive(false);
