@@ -220,21 +220,26 @@ struct PhysicsWorld::Impl {
 
   // ---- Following the objects ----
 
-  // The box of the slot's shape at `pose`, as Bullet gives it; a sphere's is worked out here.
-  static void shapeBox(const ColliderSlot& s, const btTransform& pose, btVector3& lo, btVector3& hi) {
+  // The box of the slot's shape turned by `basis` at `origin`, as Bullet gives it; a sphere's is worked out here.
+  static void shapeBox(const ColliderSlot& s, const btMatrix3x3& basis, const btVector3& origin, btVector3& lo,
+                       btVector3& hi) {
     if (s.key.shape != ColliderShape::Sphere) {
-      s.shape->getAabb(pose, lo, hi);
+      s.shape->getAabb(btTransform(basis, origin), lo, hi);
       return;
     }
     const btScalar r = static_cast<const btSphereShape&>(*s.shape).getRadius();
     const btVector3 extent(r, r, r);
-    lo = pose.getOrigin() - extent;
-    hi = pose.getOrigin() + extent;
+    lo = origin - extent;
+    hi = origin + extent;
+  }
+  static void shapeBox(const ColliderSlot& s, const btTransform& pose, btVector3& lo, btVector3& hi) {
+    shapeBox(s, pose.getBasis(), pose.getOrigin(), lo, hi);
   }
 
   struct Placement {
     btTransform pose;
     btVector3 scaling;
+    bool kept;  // the turn and scaling of the last placement (which the slot holds)
   };
   // The pose and scaling of the slot's collider where its object is now. An object that only
   // moved since the last look keeps the turn, scaling and offset worked out then.
@@ -242,8 +247,10 @@ struct PhysicsWorld::Impl {
     const Collider& c = *s.collider;
     const auto [position, rotation, scale] = c.transform().worldPose();
     ColliderSlot::Placed& p = s.placed;
-    if (!p.valid || std::memcmp(&p.rotation, &rotation, sizeof(Quat)) != 0 ||
-        std::memcmp(&p.scale, &scale, sizeof(Vec3)) != 0 || std::memcmp(&p.center, &c.center, sizeof(Vec3)) != 0) {
+    const bool kept = p.valid && std::memcmp(&p.rotation, &rotation, sizeof(Quat)) == 0 &&
+                      std::memcmp(&p.scale, &scale, sizeof(Vec3)) == 0 &&
+                      std::memcmp(&p.center, &c.center, sizeof(Vec3)) == 0;
+    if (!kept) {
       p = {true,
            rotation,
            scale,
@@ -252,17 +259,19 @@ struct PhysicsWorld::Impl {
            rotation * (c.center * scale),
            shapeScaling(c.shape, scale)};
     }
-    return {btTransform(p.basis, toBt(position + p.offset)), p.scaling};
+    return {btTransform(p.basis, toBt(position + p.offset)), p.scaling, kept};
   }
   // `box`: false when the caller sets the broadphase box itself right after (coverPath).
   void sync(ColliderSlot& s, bool box = true) {
     const Collider& c = *s.collider;
     if (c.transform().worldChangeStamp() <= s.syncedAt) return;  // not moved since: nothing to do
     s.syncedAt = Transform::now();
-    const auto [pose, scaling] = placementOf(s);
+    const auto [pose, scaling, kept] = placementOf(s);
     const int group = layerBit(c.object().layer());
-    if (scaling == s.shape->getLocalScaling() && pose == s.object.getWorldTransform() && s.group == group) return;
-    if (scaling != s.shape->getLocalScaling()) s.shape->setLocalScaling(scaling);
+    const bool same = kept ? pose.getOrigin() == s.object.getWorldTransform().getOrigin()
+                           : scaling == s.shape->getLocalScaling() && pose == s.object.getWorldTransform();
+    if (same && s.group == group) return;
+    if (!kept && scaling != s.shape->getLocalScaling()) s.shape->setLocalScaling(scaling);
     s.object.setWorldTransform(pose);
     s.group = group;
     if (box) {
@@ -285,23 +294,23 @@ struct PhysicsWorld::Impl {
   }
   void syncTree(GameObject& o) {
     int left = o.transform().followersBeneath();  // registered colliders on it and beneath it
-    if (left == 0) return;
-    eachCollider(o, [&](int slot) {
-      sync(colliders[static_cast<size_t>(slot)]);
+    for (int nth = 0; left > 0; ++nth) {
+      const Collider* c = o.get<Collider>(nth);
+      if (!c) break;
+      if (c->slot_ < 0) continue;
+      sync(colliders[static_cast<size_t>(c->slot_)]);
       --left;
-    });
+    }
     if (left == 0) return;  // none beneath it
     for (Transform* child : o.transform().children()) syncTree(child->object());
   }
   // Widens a moving collider's broadphase box to its whole path in this sub-step, so that every
   // other body's sweep finds it wherever along the path they meet.
   void coverPath(ColliderSlot& s, Vec3 from, Vec3 motion) {
-    btTransform pose = s.object.getWorldTransform();
+    const btMatrix3x3& basis = s.object.getWorldTransform().getBasis();
     btVector3 lo, hi, lo2, hi2;
-    pose.setOrigin(toBt(from));
-    shapeBox(s, pose, lo, hi);
-    pose.setOrigin(toBt(from + motion));
-    shapeBox(s, pose, lo2, hi2);
+    shapeBox(s, basis, toBt(from), lo, hi);
+    shapeBox(s, basis, toBt(from + motion), lo2, hi2);
     lo.setMin(lo2);
     hi.setMax(hi2);
     boxes.setBox(s.object.getUserIndex(), lo, hi);
@@ -464,11 +473,9 @@ std::optional<float> PhysicsWorld::Impl::sphereMeetsSphere(Vec3 centre, float ra
 void PhysicsWorld::Impl::sweep(const ColliderSlot& mine, const btTransform& from, Vec3 motion, const Filter& filter,
                                bool solidsBlock) {
   hits.clear();
-  btTransform to = from;
-  to.setOrigin(from.getOrigin() + toBt(motion));
   btVector3 lo, hi, lo2, hi2;
   shapeBox(mine, from, lo, hi);
-  shapeBox(mine, to, lo2, hi2);
+  shapeBox(mine, from.getBasis(), from.getOrigin() + toBt(motion), lo2, hi2);
   lo.setMin(lo2);
   hi.setMax(hi2);
 
@@ -805,7 +812,7 @@ void PhysicsWorld::add(Collider& c) {
   s.body = -1;
   // Filed under exactly its box, wherever the slot's last collider was.
   s.placed.valid = false;
-  const auto [pose, scaling] = Impl::placementOf(s);
+  const auto [pose, scaling, kept] = Impl::placementOf(s);
   if (scaling != s.shape->getLocalScaling()) s.shape->setLocalScaling(scaling);
   s.object.setWorldTransform(pose);
   s.group = layerBit(c.object().layer());
