@@ -161,10 +161,14 @@ void Autoplay::clickButton(GameObject& button, float dt) {
 }
 
 void Autoplay::watchTargets(float dt) {
+  size_t next = 0;  // targets keep their order from frame to frame: where the last one's follower was, plus one
   for (Renderer* r : targets_) {
     const Vec3 p = r->transform().position();
     const Handle h = r->object().handle();
-    auto it = std::find_if(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.object == h; });
+    auto it = next < seen_.size() && seen_[next].object == h
+                  ? seen_.begin() + static_cast<std::ptrdiff_t>(next)
+                  : std::find_if(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.object == h; });
+    next = static_cast<size_t>(it - seen_.begin()) + 1;
     if (it == seen_.end()) {
       seen_.push_back({h, p, Vec3{0, 0, 0}, frame_});
     } else {

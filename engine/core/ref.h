@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "engine/core/scene_error.h"
 
@@ -21,6 +22,23 @@ struct Handle {
   bool operator==(const Handle&) const = default;
 };
 
+class SceneThing;
+
+// The world's table of things by handle: a reference reads it in place, without a call.
+struct ThingTable {
+  struct Entry {
+    SceneThing* thing = nullptr;
+    uint32_t generation = 1;
+  };
+  std::vector<Entry> entries;  // by handle index
+
+  SceneThing* find(Handle h) const {
+    if (h.generation == 0 || h.index >= entries.size()) return nullptr;
+    const Entry& e = entries[h.index];
+    return e.generation == h.generation ? e.thing : nullptr;
+  }
+};
+
 // What scene objects and components share: their place in the world's table.
 class SceneThing {
  public:
@@ -34,7 +52,10 @@ class SceneThing {
 
  private:
   friend class World;
+  template <class T>
+  friend class Ref;
   World* world_ = nullptr;
+  const ThingTable* table_ = nullptr;  // its world's
   Handle handle_;
 };
 
@@ -61,7 +82,7 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* target) {  // NOLINT: references are made from live pointers all the time
     if (target) {
-      world_ = &target->world();
+      table_ = target->table_;
       handle_ = target->handle();
     }
   }
@@ -69,14 +90,14 @@ class Ref {
   Ref(const Ref&) = default;
   // Assigning a new target keeps the name of the field this reference lives in.
   Ref& operator=(const Ref& other) {
-    world_ = other.world_;
+    table_ = other.table_;
     handle_ = other.handle_;
     if (other.field_) field_ = other.field_;
     return *this;
   }
 
   // The target, or nullptr when none.
-  T* get() const { return static_cast<T*>(resolveHandle(world_, handle_)); }
+  T* get() const { return table_ ? static_cast<T*>(table_->find(handle_)) : nullptr; }
   explicit operator bool() const { return get() != nullptr; }
 
   // The target; a none reference is a scene error.
@@ -93,7 +114,7 @@ class Ref {
   bool operator==(const Ref& other) const { return get() == other.get(); }
 
  private:
-  World* world_ = nullptr;
+  const ThingTable* table_ = nullptr;
   Handle handle_;
   const char* field_ = nullptr;
 };

@@ -24,11 +24,7 @@ std::string defaultDataDir() {
   return "tidefire-data";
 }
 
-SceneThing* resolveHandle(const World* world, Handle h) {
-  if (!world || h.generation == 0 || h.index >= world->slots_.size()) return nullptr;
-  const World::Slot& slot = world->slots_[h.index];
-  return slot.generation == h.generation ? slot.thing : nullptr;
-}
+SceneThing* resolveHandle(const World* world, Handle h) { return world ? world->things_.find(h) : nullptr; }
 
 World::World(WorldOptions options)
     : options_(std::move(options)),
@@ -36,7 +32,8 @@ World::World(WorldOptions options)
       random_(options_.seed) {
   log_.setToStderr(options_.logToStderr);
   // Room for a busy scene, so that steady frames never grow these lists.
-  slots_.reserve(4096);
+  things_.entries.reserve(4096);
+  owned_.reserve(4096);
   components_.reserve(4096);
   everyFrameList_.reserve(4096);
   afterEveryFrameList_.reserve(4096);
@@ -52,7 +49,7 @@ World::World(WorldOptions options)
 
 World::~World() {
   // Objects go first so that components can still reach the systems while they are torn down.
-  for (auto& slot : slots_) slot.object.reset();
+  for (auto& object : owned_) object.reset();
   pools_.clear();
   graveyard_.clear();
   systems_.clear();
@@ -66,22 +63,24 @@ Handle World::allocate(SceneThing& thing, std::unique_ptr<GameObject> owned) {
     index = freeSlots_.back();
     freeSlots_.pop_back();
   } else {
-    index = static_cast<uint32_t>(slots_.size());
-    slots_.emplace_back();
+    index = static_cast<uint32_t>(things_.entries.size());
+    things_.entries.emplace_back();
+    owned_.emplace_back();
   }
-  Slot& slot = slots_[index];
-  slot.thing = &thing;
-  slot.object = std::move(owned);
+  ThingTable::Entry& entry = things_.entries[index];
+  entry.thing = &thing;
+  owned_[index] = std::move(owned);
   thing.world_ = this;
-  thing.handle_ = {index, slot.generation};
+  thing.table_ = &things_;
+  thing.handle_ = {index, entry.generation};
   return thing.handle_;
 }
 
 void World::release(Handle h) {
-  Slot& slot = slots_[h.index];
-  slot.thing = nullptr;
-  if (++slot.generation == 0) slot.generation = 1;
-  if (slot.object) graveyard_.push_back(std::move(slot.object));
+  ThingTable::Entry& entry = things_.entries[h.index];
+  entry.thing = nullptr;
+  if (++entry.generation == 0) entry.generation = 1;
+  if (owned_[h.index]) graveyard_.push_back(std::move(owned_[h.index]));
   freeSlots_.push_back(h.index);
 }
 

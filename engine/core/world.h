@@ -210,11 +210,6 @@ class World {
   friend class Component;
   friend SceneThing* resolveHandle(const World*, Handle);
 
-  struct Slot {
-    SceneThing* thing = nullptr;
-    uint32_t generation = 1;
-    std::unique_ptr<GameObject> object;  // set for object slots: the world owns its objects
-  };
   struct Routine {
     Handle owner;
     const char* name;
@@ -262,7 +257,8 @@ class World {
   Assets assets_;
   Events events_;
 
-  std::vector<Slot> slots_;
+  ThingTable things_;
+  std::vector<std::unique_ptr<GameObject>> owned_;  // by handle index: the world owns its objects
   std::vector<uint32_t> freeSlots_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;

@@ -69,7 +69,7 @@ PooledCopy& World::buildCopy(TemplatePool& pool) {
   pool.ready.reserve(pool.copies.capacity());
   copy.pool = &pool;
   for (auto& [path, o] : built) {
-    copy.objects.emplace_back(std::move(slots_[o->handle().index].object));
+    copy.objects.emplace_back(std::move(owned_[o->handle().index]));
     o->pooledIn_ = &copy;
     copy.things.push_back(o);
   }
@@ -171,7 +171,7 @@ void World::handBack(PooledCopy& copy) {
     if (o->removed_)
       graveyard_.push_back(std::move(o));
     else
-      slots_[o->handle().index].object = std::move(o);
+      owned_[o->handle().index] = std::move(o);
   }
   std::erase(pool.ready, &copy);
   std::erase_if(pool.copies, [&](const std::unique_ptr<PooledCopy>& c) { return c.get() == &copy; });
