@@ -1,6 +1,7 @@
 #include "engine/render_gl/shape_mesh.h"
 
 #include <cmath>
+#include <vector>
 
 namespace tf {
 
@@ -9,7 +10,14 @@ namespace {
 // Around the round shapes, and from pole to pole of the sphere, by Detail.
 constexpr int kSegments[] = {24, 8};
 constexpr int kRings[] = {12, 6};
-constexpr int kPlaneCells = 32;  // a side of the plane
+// The plane's cells are a kPlaneCells-th of a side across its middle kPlaneMiddleCells (a quarter
+// of each side), kPlaneEdgeStep times as wide beyond them. The game's planes (the floor, the surface) are
+// seen from over their middle, and their light and fog are worked out per vertex: further out
+// they are seen only where the water has all but hidden them, and there the finer cells' edges
+// cost a software rasteriser much and show nothing.
+constexpr int kPlaneCells = 32;
+constexpr int kPlaneMiddleCells = 8;
+constexpr int kPlaneEdgeStep = 2;
 constexpr float kPi = glm::pi<float>();
 
 // The round shapes, on top of the plain builder.
@@ -54,18 +62,15 @@ class ShapeBuilder : public MeshBuilder {
       triangle(centre, p0, p1);
     }
   }
-  // The plane: a square of side 1 in x-z facing up, `cells` × `cells` quads.
-  void grid(int cells) {
+  // The plane: a square of side 1 in x-z facing up, in quads along the lines at `at` (0 .. 1)
+  // both ways.
+  void grid(const std::vector<float>& at) {
     const uint32_t first = static_cast<uint32_t>(mesh().vertices.size());
-    for (int j = 0; j <= cells; ++j)
-      for (int i = 0; i <= cells; ++i) {
-        const float u = static_cast<float>(i) / static_cast<float>(cells),
-                    v = static_cast<float>(j) / static_cast<float>(cells);
-        vertex({u - 0.5f, 0, v - 0.5f}, kUp, {u, v});
-      }
-    const uint32_t row = static_cast<uint32_t>(cells) + 1;
-    for (uint32_t j = 0; j < static_cast<uint32_t>(cells); ++j)
-      for (uint32_t i = 0; i < static_cast<uint32_t>(cells); ++i) {
+    for (const float v : at)
+      for (const float u : at) vertex({u - 0.5f, 0, v - 0.5f}, kUp, {u, v});
+    const uint32_t row = static_cast<uint32_t>(at.size()), cells = row - 1;
+    for (uint32_t j = 0; j < cells; ++j)
+      for (uint32_t i = 0; i < cells; ++i) {
         const uint32_t a = first + j * row + i;
         quad(a, a + 1, a + 1 + row, a + row);
       }
@@ -83,6 +88,16 @@ class ShapeBuilder : public MeshBuilder {
  private:
   int segments_, rings_;
 };
+
+// Where the plane's grid lines cross a side (0 .. 1): kPlaneCells steps in the middle, wider
+// steps out to the edges.
+std::vector<float> planeLines() {
+  std::vector<float> at;
+  const int middleFrom = (kPlaneCells - kPlaneMiddleCells) / 2, middleTo = middleFrom + kPlaneMiddleCells;
+  for (int i = 0; i <= kPlaneCells; i += (i >= middleFrom && i < middleTo) ? 1 : kPlaneEdgeStep)
+    at.push_back(static_cast<float>(i) / kPlaneCells);
+  return at;
+}
 
 // Half-ellipsoid cap: radius 0.5, height h, its flat side at y = base, bulging along `up` (±1).
 glm::vec4 capProfile(float t, float base, float h, float up) {
@@ -175,7 +190,7 @@ MeshData makeShapeMesh(Shape shape, Detail detail) {
       b.disc(-0.5f, -1);
       break;
     case Shape::Plane:  // finely meshed: the light and the fog are worked out per vertex
-      b.grid(kPlaneCells);
+      b.grid(planeLines());
       break;
     case Shape::Quad: b.face(-kForward, kRight, kUp, 0); break;
   }

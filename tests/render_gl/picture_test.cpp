@@ -63,6 +63,15 @@ TEST_F(Picture, DenserFogMovesAFarObjectTowardsTheFogColour) {
   EXPECT_TRUE(isClear(last->at(0, 0)));
 }
 
+// The plane's cells are finer in its middle than towards its edges: where they meet, no gap.
+TEST_F(Picture, APlaneCoversItsSquareWhereItsFineAndCoarseCellsMeet) {
+  // Turned to face the eye, 10 units ahead, with the edge of its middle quarter (25 units out
+  // of 100) across the view.
+  Renderer& wall = shape("Wall", Shape::Plane, {-25, 0, 10}, {material("White", {{"_Color", kWhite}})}, {200, 1, 200});
+  wall.object().transform().localRotation = quatFromEulerDegrees({-90, 0, 0});
+  EXPECT_EQ(clearPixels(render()), 0);
+}
+
 TEST_F(Picture, AHiddenRendererLeavesNoPixel) {
   struct Case {
     const char* name;
