@@ -48,7 +48,10 @@ endfunction()
 # LIB for tests and benchmarks, and tidefire-NAME.so beside the executable, of the same objects
 # and LIB's own, which the executable loads when a run first needs it. The library leaves the
 # engine's symbols to the executable that loads it; it links only LIB's outside libraries (its
-# direct dependencies that are not the engine's tf_ ones) and the backend libraries it NEEDS.
+# direct dependencies that are not the engine's tf_ ones) and the backend libraries it NEEDS. An
+# engine function that a backend calls and nothing in the executable does is not in it: the
+# library then does not load, and the loader's line names the symbol (tests/app checks that each
+# backend loads in the executable).
 function(tidefire_backend name)
   cmake_parse_arguments(ARG "" "ENGINE" "SOURCES;NEEDS" ${ARGN})
   add_library(tf_app_${name} STATIC ${ARG_SOURCES})
