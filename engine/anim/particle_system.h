@@ -54,7 +54,7 @@ class ParticleSystem final : public Component {
   bool isEmitting() const { return emitting_; }
   bool busy() const { return emitting_ || live_ > 0; }  // it has work in a frame
   int liveCount() const { return live_; }
-  LiveParticles particles() const { return {pool_.data(), stride_}; }
+  LiveParticles particles() const;  // their positions brought up to date first
 
   // The animation system's step: particles age and move by `dt` s of game time, then new ones
   // are emitted.
@@ -71,15 +71,25 @@ class ParticleSystem final : public Component {
   void start();
   void emit(int count, Random& random);
   void move(float dt);
+  void makeRoomInTheLog();
+  void catchUp() const;
   void removeTheDead();
   void tell(const char* event) const;
   float* values(Value v) { return pool_.data() + v * stride_; }
 
   friend class AnimationSystem;
-  std::vector<float> pool_;  // kValues arrays; slots past the live ones age from minus infinity
-  int size_ = 0;             // particles the pool holds: maxParticles when it was made
-  size_t stride_ = 0;        // slots of each array: size_ rounded up to whole steps of four
-  uint64_t attachedAt_ = 0;  // the animation system's order of it while attached, else 0
+  // Steps of game time a particle's position may wait for: some 14 s of frames at 72 Hz (a power
+  // of two, for the ring's arithmetic).
+  static constexpr size_t kStepLog = 1024;
+
+  mutable std::vector<float> pool_;        // kValues arrays; slots past the live ones age from minus infinity
+  mutable std::vector<uint64_t> movedTo_;  // per slot: the steps its position has taken up to
+  std::vector<float> stepLog_;             // the last kStepLog steps, by step number modulo its size
+  uint64_t steps_ = 0;                     // steps taken since the pool was made
+  mutable uint64_t caughtUpAt_ = 0;        // no live position waits for a step before this one
+  int size_ = 0;                           // particles the pool holds: maxParticles when it was made
+  size_t stride_ = 0;                      // slots of each array: size_ rounded up to whole steps of four
+  uint64_t attachedAt_ = 0;                // the animation system's order of it while attached, else 0
   int live_ = 0;
   float oldest_ = -std::numeric_limits<float>::infinity();  // s, the age of the oldest particle out
   bool emitting_ = false;

@@ -2,6 +2,8 @@
 // that replays them.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/anim/particle_system.h"
 #include "tests/anim/anim_fixture.h"
 
@@ -108,6 +110,45 @@ TEST(ParticleSystem, ParticlesMoveAtStartSpeedAndStandStillWithGameTime) {
   for (int i = 0; i < p.liveCount(); ++i) {
     EXPECT_NEAR(glm::length(p.particles()[i].position - Vec3{10, 0, 0}), 5, 1e-3);  // 1 s at 5 units per second
     EXPECT_NEAR(p.particles()[i].age, 1, 1e-4);
+  }
+}
+
+// Positions nobody reads wait for their steps; read late, after a wait longer than the system keeps
+// count of, at changing time scales, from an emitter that moves, they are those read every frame.
+TEST(ParticleSystem, PositionsReadNowAndThenAreThoseReadEveryFrame) {
+  struct Run {
+    AnimWorld w;
+    GameObject& fx = w.world->createObject("Fx");
+    ParticleSystem& p = addSystem(fx, 12, 40, 20, 400);
+  } everyFrame, nowAndThen;
+  struct Stretch {
+    int frames;
+    float timeScale;
+    bool read;  // nowAndThen's positions are compared at its end
+  };
+  int frame = 0;
+  for (const Stretch& s : {Stretch{700, 1, true},
+                           {50, 0, false},
+                           {600, 0.5f, false},
+                           {700, 0.25f, true},
+                           {900, 2, true},
+                           {400, 1, true}}) {
+    for (Run* r : {&everyFrame, &nowAndThen}) r->w.world->time().scale = s.timeScale;
+    for (int f = 0; f < s.frames; ++f, ++frame)
+      for (Run* r : {&everyFrame, &nowAndThen}) {
+        r->fx.transform().localPosition = Vec3{std::sin(frame * 0.01f), 0, std::cos(frame * 0.02f)} * 30.0f;
+        testing::run(*r->w.world, 1);
+        if (r == &everyFrame) r->p.particles();  // brings every position up to date
+      }
+    if (!s.read) continue;
+    SCOPED_TRACE(frame);
+    ASSERT_EQ(nowAndThen.p.liveCount(), everyFrame.p.liveCount());
+    ASSERT_GT(nowAndThen.p.liveCount(), 0);
+    for (int i = 0; i < everyFrame.p.liveCount(); ++i) {
+      const Particle a = everyFrame.p.particles()[i], b = nowAndThen.p.particles()[i];
+      EXPECT_EQ(std::memcmp(&a.position, &b.position, sizeof a.position), 0) << i;
+      EXPECT_EQ(std::memcmp(&a.age, &b.age, sizeof a.age), 0) << i;
+    }
   }
 }
 
