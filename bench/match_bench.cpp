@@ -96,7 +96,9 @@ BENCHMARK(BM_QuickMatch)->Unit(benchmark::kMillisecond)->Iterations(1);
 // For the figure on two cores: LP_NUM_THREADS=2 taskset -c 0,1 build/bench/match_bench
 // Before the underwater look (shapes lit per pixel through one program, mipmapped pattern) it ran
 // 42–67 fps side by side with the look's 52–85 (best of four: 67 and 85) on a loaded machine;
-// the look before its cuts for the planes, the view and far meshes 80–97 against 85–141 after.
+// the look before its cuts for the planes, the view and far meshes 80–97 against 85–141 after;
+// before opaque shapes were written encoded, the view ended at the far fade and the planes' outer
+// cells widened 112–162 against 154–230 after (load average 9–17).
 void BM_GameScenePicture(benchmark::State& state) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tidefire-picture-bench";
   std::filesystem::remove_all(dir);
