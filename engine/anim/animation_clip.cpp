@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
 
 #include "engine/core/data_error.h"
 
@@ -146,8 +146,10 @@ AnimationClipLoad parseAnimationClip(const Json& doc, std::string name) {
 }
 
 AnimationClipLoad loadAnimationClip(const std::string& path, std::string name) {
-  std::ifstream in(path);
-  if (!in) return {nullptr, "", "cannot open the animation clip"};
+  if (std::FILE* file = std::fopen(path.c_str(), "r"))
+    std::fclose(file);
+  else
+    return {nullptr, "", "cannot open the animation clip"};
   try {
     return parseAnimationClip(readJsonFile(path), std::move(name));
   } catch (const DataError& e) {

@@ -34,7 +34,9 @@ std::vector<fs::path> filesIn(const fs::path& folder, const std::vector<std::str
     if (std::find(extensions.begin(), extensions.end(), ext) != extensions.end()) files.push_back(it->path());
   }
   if (ec) throw DataError(folder.string(), "", "cannot list the asset folder: " + ec.message());
-  std::sort(files.begin(), files.end());  // a stable order, whatever the file system does
+  // A stable order, whatever the file system does: by name (one folder's paths differ only there,
+  // so their text orders them as the paths do, without splitting them into parts).
+  std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
   return files;
 }
 
