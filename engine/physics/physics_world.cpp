@@ -628,7 +628,7 @@ struct PhysicsWorld::Impl::BodyStep {
       const bool blocked = wallAt < hits.size();
       const Impl::SweepHit wall = blocked ? hits[wallAt] : Impl::SweepHit{};
       const float reach = blocked ? std::max(0.0f, wall.fraction - kSkin / glm::length(motion)) : 1.0f;
-      after = meetVolumes(0, wallAt, motion, reach);
+      after = wallAt > 0 ? meetVolumes(0, wallAt, motion, reach) : After::GoesOn;
       if (after == After::LostCollider) pos += motion;  // without its collider nothing stops it
       if (after != After::GoesOn) return;
       pos += motion * reach;
@@ -662,6 +662,8 @@ struct PhysicsWorld::Impl::BodyStep {
       b.collider = b.own;
       return;
     }
+    // Touching nothing now or before: the lists stay empty.
+    if (impl.touched.empty() && impl.struck.empty() && b.inside.empty() && b.touching.empty()) return;
     b.inside.assign(impl.touched.begin(), impl.touched.end());
     std::erase_if(b.inside, [&](ColliderId id) { return !impl.live(id); });
     if (!moved) return;
