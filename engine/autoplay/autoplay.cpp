@@ -93,9 +93,13 @@ TrackedRig* Autoplay::rig() {
   return nullptr;
 }
 
-Quat Autoplay::trackingRotation(Quat worldRotation) const {
+void Autoplay::reportPoses() {
   const TrackedRig* r = rig_.get();
-  return r ? glm::normalize(glm::inverse(r->transform().rotation()) * worldRotation) : worldRotation;
+  const Quat undoRig = r ? glm::inverse(r->transform().rotation()) : Quat{1, 0, 0, 0};  // found once for all three
+  auto tracked = [&](Quat world) { return r ? glm::normalize(undoRig * world) : world; };
+  pose_.head.rotation = tracked(head_);
+  pose_.leftHand.rotation = tracked(hands_[0]);
+  pose_.rightHand.rotation = tracked(hands_[1]);
 }
 
 Quat Autoplay::turnTowards(Quat from, Quat to, float dt) const {
@@ -240,9 +244,7 @@ void Autoplay::think() {
     watchTargets(dt);
     fight(dt);
   }
-  pose_.head.rotation = trackingRotation(head_);
-  pose_.leftHand.rotation = trackingRotation(hands_[0]);
-  pose_.rightHand.rotation = trackingRotation(hands_[1]);
+  reportPoses();
 }
 
 }  // namespace tf

@@ -79,7 +79,7 @@ class Autoplay {
   void fight(float dt);
   void watchTargets(float dt);
   Quat turnTowards(Quat from, Quat to, float dt) const;
-  Quat trackingRotation(Quat world) const;
+  void reportPoses();  // the head's and hands' rotations, in the rig's own axes as a headset tells them
 
   World& world_;
   AutoplaySettings settings_;
