@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "engine/online/online_service.h"
@@ -144,6 +145,27 @@ TEST(SqliteOnline, ANewDatabaseIsMadeWholeInWalModeAndLeavesNothingBeside) {
   EXPECT_EQ(header[18], 2);
   EXPECT_EQ(header[19], 2);
   EXPECT_EQ(board(s.as("bo", {read("HIGH", 5)})[0]), "1:ana=40 ");
+}
+
+// Games started together on a new folder race to make its database: one of them makes it, the
+// others open that one, and every game's post is kept. The race is short, so it is run a few times.
+TEST(SqliteOnline, GamesStartedTogetherOnANewFolderKeepEveryPost) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    LocalService s;
+    {
+      std::vector<std::unique_ptr<SqliteOnlineBackend>> games;
+      for (const char* name : {"ana", "bo", "cy", "di"})
+        games.push_back(std::make_unique<SqliteOnlineBackend>(SqliteOnlineSettings{s.database, name}));
+      for (size_t i = 0; i < games.size(); ++i) {
+        OnlineRequest w = write("HIGH", 10 * static_cast<int64_t>(i + 1));
+        w.ticket = 2;
+        games[i]->submit(init(), 0);
+        games[i]->submit(w, 0);
+      }
+    }  // each game answers what it was handed before it stops
+    EXPECT_EQ(board(s.as("ed", {read("HIGH", 10)})[0]), "1:di=40 2:cy=30 3:bo=20 4:ana=10 ");
+  }
 }
 
 TEST(SqliteOnline, RequestsHandedOverBeforeShutdownAreKept) {
