@@ -1,5 +1,4 @@
-// The executable's backends: libraries beside it, loaded the first time each is asked for. A
-// static's first use is thread-safe, and one that threw is tried again at the next ask.
+// The executable's backends: libraries beside it, loaded the first time each is asked for.
 #include "app/backend_modules.h"
 
 #include <dlfcn.h>
@@ -30,26 +29,21 @@ const Table& load(const char* file, const char* entry) {
   return *table;  // the library stays loaded: the game's objects run its code until the end
 }
 
+// The table of `file`, loaded at its first ask: one static a table type. A static's first use is
+// thread-safe, and one that threw is tried again at the next ask.
+template <typename Table>
+const Table& loadOnce(const char* file, const char* entry) {
+  static const Table& table = load<Table>(file, entry);
+  return table;
+}
+
 }  // namespace
 
-const WindowModule& windowModule() {
-  static const WindowModule& table = load<WindowModule>("tidefire-window.so", "tidefire_window_module");
-  return table;
-}
-
-const SoundModule& soundModule() {
-  static const SoundModule& table = load<SoundModule>("tidefire-sound.so", "tidefire_sound_module");
-  return table;
-}
-
+const WindowModule& windowModule() { return loadOnce<WindowModule>("tidefire-window.so", "tidefire_window_module"); }
+const SoundModule& soundModule() { return loadOnce<SoundModule>("tidefire-sound.so", "tidefire_sound_module"); }
 const HeadsetModule& headsetModule() {
-  static const HeadsetModule& table = load<HeadsetModule>("tidefire-headset.so", "tidefire_headset_module");
-  return table;
+  return loadOnce<HeadsetModule>("tidefire-headset.so", "tidefire_headset_module");
 }
-
-const OnlineModule& onlineModule() {
-  static const OnlineModule& table = load<OnlineModule>("tidefire-online.so", "tidefire_online_module");
-  return table;
-}
+const OnlineModule& onlineModule() { return loadOnce<OnlineModule>("tidefire-online.so", "tidefire_online_module"); }
 
 }  // namespace tf
