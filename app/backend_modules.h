@@ -71,10 +71,12 @@ struct HeadsetPlay;
 struct HeadsetModule {
   // Whether an OpenXR runtime with a headset is there to play in (a quick look, nothing opened).
   bool (*headsetAvailable)();
+  // Plays in the headset (app/headset_game.h); `startError` says why it did not start.
   GameSummary (*playInHeadset)(const GameOptions& options, std::ostream& messages, const HeadsetPlay& play);
 };
 
 struct OnlineModule {
+  // The score server's backend (engine/online/board_online_backend.h).
   std::unique_ptr<OnlineBackend> (*makeBoardBackend)(BoardOnlineSettings settings);
 };
 
