@@ -2,41 +2,21 @@
 // libraries only for the runs that use them (app/backend_modules.h): a headless run starts
 // without them. What the dynamic loader loaded is read from its own report (LD_DEBUG=files).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 
 #include "engine/settings/settings.h"
 #include "engine/settings/settings_file.h"
+#include "tests/app/game_run.h"
 #include "tests/online/temp_folder.h"
 
 namespace tf {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& path) {
-  std::ostringstream text;
-  text << std::ifstream(path).rdbuf();
-  return text.str();
-}
-
-struct GameRun {
-  int status;
-  std::string out, err;
-};
-
-GameRun runGame(const std::string& executable, const std::string& args, const fs::path& dir,
-                const std::string& env = "") {
-  const std::string command =
-      env + " " + executable + " " + args + " >" + (dir / "out").string() + " 2>" + (dir / "err").string();
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(dir / "out"), readAll(dir / "err")};
-}
 
 // The file names of every object the loader mapped, as its report names them.
 std::set<std::string> loadedLibraries(const std::string& report) {
@@ -83,7 +63,7 @@ TEST(BackendLibraries, EachRunMapsOnlyTheBackendsItUses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    const GameRun run = runGame(TIDEFIRE_EXECUTABLE, c.args, dir.path(), "LD_DEBUG=files");
+    const GameRun run = runGame(std::string("LD_DEBUG=files ") + TIDEFIRE_EXECUTABLE + " " + c.args, dir.path());
     EXPECT_EQ(run.status, 0) << run.err.substr(run.err.size() > 2000 ? run.err.size() - 2000 : 0);
     const std::set<std::string> loaded = loadedLibraries(run.err);
     ASSERT_FALSE(loaded.empty()) << "no report from the loader";
@@ -107,10 +87,9 @@ TEST(BackendLibraries, OneThatDoesNotLoadEndsTheRunInOneLine) {
   const fs::path game = dir.path() / "tidefire";
   fs::copy_file(TIDEFIRE_EXECUTABLE, game);
   std::ofstream(dir.path() / "tidefire-window.so") << "not a library";
-  const GameRun run =
-      runGame(game.string(),
-              "--screenshot " + (dir.path() / "menu.png").string() + " --data-dir " + (dir.path() / "data").string(),
-              dir.path());
+  const GameRun run = runGame(game.string() + " --screenshot " + (dir.path() / "menu.png").string() + " --data-dir " +
+                                  (dir.path() / "data").string(),
+                              dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err.rfind("tidefire: the game's library tidefire-window.so does not load (", 0), 0u) << run.err;

@@ -1,24 +1,17 @@
 // Content that does not load and JSON from outside that does not fit: in every mode the game says
 // which file and where in one line on stderr, plays nothing and exits with status 2.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "tests/app/game_run.h"
 #include "tests/online/temp_folder.h"
 
 namespace tf {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& path) {
-  std::ostringstream text;
-  text << std::ifstream(path).rdbuf();
-  return text.str();
-}
 
 // The game as installed under a prefix of its own (bin/tidefire beside share/tidefire/content),
 // so that each case can break a copy of the content.
@@ -32,15 +25,7 @@ struct Installed {
   fs::path executable() const { return root.path() / "bin/tidefire"; }
   fs::path content() const { return root.path() / "share/tidefire/content"; }
 
-  struct Answer {
-    int status;
-    std::string out, err;
-  };
-  Answer run(const std::string& args) const {
-    const std::string command = executable().string() + " " + args + " >" + root / "out" + " 2>" + root / "err";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(root / "out"), readAll(root / "err")};
-  }
+  GameRun run(const std::string& args) const { return runGame(executable().string() + " " + args, root.path()); }
   TempFolder root;
 };
 
@@ -84,7 +69,7 @@ TEST(BrokenContent, EveryModeNamesTheFileInOneLineAndExitsWith2) {
     for (const auto& [word, path] : {std::pair{"CONTENT", game.content()}, std::pair{"ROOT", game.root.path()}})
       for (size_t at; (at = args.find(word)) != std::string::npos;)
         args.replace(at, std::string(word).size(), path.string());
-    const Installed::Answer answer = game.run(args);
+    const GameRun answer = game.run(args);
     EXPECT_EQ(answer.status, 2);
     EXPECT_EQ(answer.out, "");
     const std::string prefix =
