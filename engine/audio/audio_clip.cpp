@@ -53,8 +53,13 @@ class SoundFile {
 const std::vector<float>& AudioClip::decodedSamples() const {
   if (undecodedFile.empty()) return samples;
   SoundFile file(undecodedFile);
+  std::string fault = file.refusal();
+  if (fault.empty()) fault = file.read(samples);
+  if (!fault.empty()) {  // damaged, or changed since it opened: silence
+    samples.clear();
+    decodeFault = undecodedFile + ": " + fault;
+  }
   undecodedFile.clear();
-  if (!file.refusal().empty() || !file.read(samples).empty()) samples.clear();  // changed since it opened: silence
   return samples;
 }
 

@@ -21,8 +21,10 @@ struct AudioClip {
   // first call for a clip opened without them.
   mutable std::vector<float> samples;
   mutable std::string undecodedFile{};  // the sound file they are still in, else ""
+  mutable std::string decodeFault{};    // why the samples did not decode ("file: what"), else ""
 
-  // The samples; empty if the file no longer decodes (the clip then plays as silence).
+  // The samples; empty if the file does not decode (then decodeFault says why and the clip plays
+  // as silence).
   const std::vector<float>& decodedSamples() const;
 };
 

@@ -29,7 +29,7 @@ float reverbGain(float roomLevel) {
   return std::min(1.0f, std::pow(10.0f, roomLevel / 2000.0f));
 }
 
-OpenAlAudio::OpenAlAudio(ALCdevice* device, const ALCint* contextAttributes) : device_(device) {
+OpenAlAudio::OpenAlAudio(ALCdevice* device, const ALCint* contextAttributes, Log& log) : device_(device), log_(log) {
   try {
     if (!alcIsExtensionPresent(device_, "ALC_EXT_EFX")) throw std::runtime_error("OpenAL offers no EFX effects");
     context_ = alcCreateContext(device_, contextAttributes);
@@ -226,6 +226,7 @@ ALuint OpenAlAudio::bufferFor(const AudioClip& clip, bool stereo) {
 
   const size_t channels = static_cast<size_t>(std::max(1, clip.channels));
   const std::vector<float>& decoded = clip.decodedSamples();
+  if (!clip.decodeFault.empty()) log_.error("sound: " + clip.decodeFault + "; the clip plays as silence");
   const size_t frames = decoded.size() / channels;
   const size_t outChannels = stereo ? 2 : 1;
   std::vector<float> samples(frames * outChannels);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/audio/audio_backend.h"
+#include "engine/core/log.h"
 
 namespace tf {
 
@@ -41,7 +42,8 @@ class OpenAlAudio : public AudioBackend {
 
   // Makes a context on `device` with the voices and the reverb. The backend owns the device from
   // here on, even when this throws (std::runtime_error: OpenAL could not give what it needs).
-  OpenAlAudio(ALCdevice* device, const ALCint* contextAttributes);
+  // Clips that do not decode when first played are told to `log`.
+  OpenAlAudio(ALCdevice* device, const ALCint* contextAttributes, Log& log);
   ~OpenAlAudio() override;
   OpenAlAudio(const OpenAlAudio&) = delete;
   OpenAlAudio& operator=(const OpenAlAudio&) = delete;
@@ -91,6 +93,7 @@ class OpenAlAudio : public AudioBackend {
   void shutDown();
 
   ALCdevice* device_ = nullptr;
+  Log& log_;
   ALCcontext* context_ = nullptr;
   ALuint effect_ = 0;
   ALuint slot_ = 0;

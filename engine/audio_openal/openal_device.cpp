@@ -19,7 +19,7 @@ std::unique_ptr<AudioBackend> makeOpenAlDeviceBackend(Log& log, const char* devi
   if (ALCdevice* device = alcOpenDevice(deviceName)) {
     const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 1, 0};
     try {
-      return std::make_unique<OpenAlAudio>(device, attributes);
+      return std::make_unique<OpenAlAudio>(device, attributes, log);
     } catch (const std::runtime_error& e) {
       reason = e.what();
     }

@@ -35,8 +35,8 @@ std::array<ALCint, 13> loopbackAttributes(int sampleRate) {
 
 }  // namespace
 
-OpenAlLoopback::OpenAlLoopback(const Time& time, LoopbackOptions options)
-    : OpenAlAudio(openLoopbackDevice(options.sampleRate), loopbackAttributes(options.sampleRate).data()),
+OpenAlLoopback::OpenAlLoopback(const Time& time, Log& log, LoopbackOptions options)
+    : OpenAlAudio(openLoopbackDevice(options.sampleRate), loopbackAttributes(options.sampleRate).data(), log),
       time_(time),
       options_(std::move(options)),
       block_(static_cast<size_t>(kBlockFrames * kChannels)) {}
@@ -56,7 +56,7 @@ void OpenAlLoopback::present(const AudioListener& listener, const std::vector<Au
 
 std::unique_ptr<OpenAlLoopback> makeOpenAlLoopbackBackend(World& world, LoopbackOptions options) {
   try {
-    return std::make_unique<OpenAlLoopback>(world.time(), std::move(options));
+    return std::make_unique<OpenAlLoopback>(world.time(), world.log(), std::move(options));
   } catch (const std::runtime_error& e) {
     world.log().warning(std::string("sound: ") + e.what() + "; the run has no mix");
     return nullptr;

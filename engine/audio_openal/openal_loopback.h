@@ -29,7 +29,7 @@ class OpenAlLoopback : public OpenAlAudio {
 
   // `time` paces the mix with its real frame time. Throws std::runtime_error where OpenAL Soft
   // cannot render this format into memory.
-  OpenAlLoopback(const Time& time, LoopbackOptions options);
+  OpenAlLoopback(const Time& time, Log& log, LoopbackOptions options);
 
   void present(const AudioListener& listener, const std::vector<AudioSource*>& sources) override;
 

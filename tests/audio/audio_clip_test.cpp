@@ -120,6 +120,8 @@ TEST(AudioClip, OpeningRefusesWhatLoadingRefusesAndAVanishedFilePlaysSilence) {
   ASSERT_TRUE(opened.clip);
   fs::remove(gone);
   EXPECT_TRUE(opened.clip->decodedSamples().empty());
+  EXPECT_EQ(opened.clip->decodeFault.rfind(gone.string() + ": not a readable WAV or OGG sound", 0), 0u)
+      << opened.clip->decodeFault;
   EXPECT_NEAR(opened.clip->length, 100.0f / 22050, 1e-6);
 }
 

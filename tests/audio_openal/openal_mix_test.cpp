@@ -1,6 +1,9 @@
 // What the loopback mix holds as sources play, overlap, pause and go: the game's requests as the
 // player hears them.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
@@ -42,6 +45,30 @@ TEST(OpenAlMix, AShotIsInTheBlockOfTheFrameThatFiresItAndNotBefore) {
   const Samples shot = s.step();
   EXPECT_GT(rms(shot, kLeft), 0.01f);
   EXPECT_GT(rms(shot, kRight), rms(shot, kLeft));  // the right hand's blaster
+}
+
+// The content's clips decode when first played: one whose file went bad since the content loaded
+// plays as silence and says so, naming the file, once.
+TEST(OpenAlMix, AClipThatNoLongerDecodesIsSilentAndLoggedWithItsFile) {
+  LoopbackScene s;
+  s.world->log().setCapture(true);
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("tidefire-gone-" + std::to_string(getpid()) + ".wav");
+  std::filesystem::copy_file("content/clips/blast.wav", file, std::filesystem::copy_options::overwrite_existing);
+  AudioClipLoad opened = openAudioClip(file.string(), "Gone");
+  std::filesystem::remove(file);
+  ASSERT_TRUE(opened.clip) << opened.error;
+  const AudioClip& clip = s.world->assets().add<AudioClip>("Gone", opened.clip);
+  AudioSource& gun = s.source("Gun", {0, 0, 1});
+  gun.playOneShot(s.ref(clip));
+  gun.playOneShot(s.ref(clip));
+  const Samples mix = s.step(3);
+  EXPECT_EQ(rms(mix, kLeft), 0.0f);
+  int told = 0;
+  for (const LogLine& line : s.world->log().captured())
+    if (line.text.find(file.string()) != std::string::npos && line.text.find("plays as silence") != std::string::npos)
+      ++told;
+  EXPECT_EQ(told, 1);
 }
 
 TEST(OpenAlMix, OneShotsOfOneSourceOverlap) {
