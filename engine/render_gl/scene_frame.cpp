@@ -57,6 +57,12 @@ float boundingRadius(const glm::mat4& model) {
                           glm::dot(glm::vec3(model[2]), glm::vec3(model[2])));
 }
 
+// The length of a shape's box's shortest side.
+float thinnestSide(const glm::mat4& model) {
+  return std::min(
+      {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
+}
+
 float srgbChannel(float c) {
   c = std::clamp(c, 0.0f, 1.0f);
   return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f;
@@ -193,9 +199,9 @@ class SceneReader {
 
   void renderer(const Renderer& r, uint32_t order) {
     const glm::mat4 model = glm::scale(worldMatrix(r.object().transform()), r.size);
-    if (outOfView(model, boundingRadius(model) * (1 + kOutlineShare))) return;
-    const float thinnest = std::min(
-        {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
+    const float radius = boundingRadius(model);
+    if (outOfView(model, radius * (1 + kOutlineShare))) return;
+    const float thinnest = thinnestSide(model);
     const size_t materials = std::max<size_t>(r.materials.size(), 1);
     for (size_t i = 0; i < materials; ++i) {
       const Look look = lookOf(materialAt(r, i));
@@ -224,7 +230,7 @@ class SceneReader {
                            1,
                            look.textured,
                            look.softEdges,
-                           seenSmall(model, boundingRadius(model))};
+                           seenSmall(model, radius)};
       addTransparent(model, flatAxis(r.shape, model), 0, false, order, draw);
     }
   }
@@ -235,10 +241,10 @@ class SceneReader {
     const glm::vec3 forward = glm::normalize(glm::vec3(body.forward));
     const glm::mat4 frame{glm::vec4(glm::cross(up, forward), 0), glm::vec4(up, 0), glm::vec4(forward, 0), {0, 0, 0, 1}};
     const glm::mat4 model = glm::scale(worldMatrix(r.object().transform()), r.size) * frame;
-    if (outOfView(model, boundingRadius(model) * kCreatureReach)) return;
-    const float thinnest = std::min(
-        {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
-    const bool far = seenSmall(model, boundingRadius(model));
+    const float radius = boundingRadius(model);
+    if (outOfView(model, radius * kCreatureReach)) return;
+    const float thinnest = thinnestSide(model);
+    const bool far = seenSmall(model, radius);
     const glm::vec4 swim{body.phase(), body.amplitude, 0, 0};
     const size_t materials = std::max<size_t>(r.materials.size(), 1);
     for (size_t i = 0; i < materials; ++i) {
