@@ -133,18 +133,16 @@ void World::revive(PooledCopy& copy) {
   }
 }
 
-// Whether the copy still has its template's shape: each object not removed on its own sits
-// under its own parent, with no children or components other than the template's.
 // A copy cloned again in the frame that removed it still has its components on the lists that
 // drop removed ones at the end of the frame: they leave now, to come back under their new numbers.
 void World::unlistRemoved(Component& c) {
   if (!componentsToCompact_ || c.creationOrder_ < firstRemoved_) return;
-  auto byOrder = [](const Component* a, const Component* b) { return a->creationOrder_ < b->creationOrder_; };
-  for (std::vector<Component*>* list : {&components_, &pendingStarts_})
-    if (auto at = std::lower_bound(list->begin(), list->end(), &c, byOrder); at != list->end() && *at == &c)
-      list->erase(at);
+  listInCreationOrder(components_, c, false);
+  listInCreationOrder(pendingStarts_, c, false);
 }
 
+// Whether the copy still has its template's shape: each object not removed on its own sits
+// under its own parent, with no children or components other than the template's.
 bool World::intact(const PooledCopy& copy) const {
   const TemplatePool& pool = *copy.pool;
   for (size_t i = 0; i < copy.objects.size(); ++i) {
