@@ -36,9 +36,7 @@ void Broadphase::add(Entry entry, bool moving) {
                                    [](btScalar x, const Entry& e) { return x < e.loose.lo.x(); });
   const auto index = static_cast<size_t>(at - standing_.begin());
   standing_.insert(at, entry);
-  runs_.resize((standing_.size() + kRun - 1) / kRun);
-  for (size_t i = index; i < standing_.size(); ++i) place(false, i);
-  boundRuns(index, standing_.size() - 1);
+  shiftedFrom(index);
 }
 
 Broadphase::Entry Broadphase::take(Place p) {
@@ -53,10 +51,14 @@ Broadphase::Entry Broadphase::take(Place p) {
     return entry;
   }
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
-  runs_.resize((list.size() + kRun - 1) / kRun);
-  for (size_t i = index; i < list.size(); ++i) place(false, i);
-  if (index < list.size()) boundRuns(index, list.size() - 1);
+  shiftedFrom(index);
   return entry;
+}
+
+void Broadphase::shiftedFrom(size_t index) {
+  runs_.resize((standing_.size() + kRun - 1) / kRun);
+  for (size_t i = index; i < standing_.size(); ++i) place(false, i);
+  if (index < standing_.size()) boundRuns(index, standing_.size() - 1);
 }
 
 void Broadphase::insert(int slot, const btVector3& lo, const btVector3& hi) {

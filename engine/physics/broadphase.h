@@ -115,6 +115,7 @@ class Broadphase {
   void add(Entry entry, bool moving);
   Entry take(Place p);
   void place(bool moving, size_t index);      // tells at_ where the entry at `index` is
+  void shiftedFrom(size_t index);             // standing entries from `index` on moved by one: runs and at_ follow
   void keepStandingOrder(size_t index);       // back into low-x order after its loose box moved
   void boundRuns(size_t first, size_t last);  // the bounds of the runs holding entries [first, last]
   std::vector<Entry> moving_;
