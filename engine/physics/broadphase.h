@@ -35,10 +35,12 @@ struct Aabb {
 
 class Broadphase {
  public:
-  void reserve(size_t slots);
-  void insert(int slot, const btVector3& lo, const btVector3& hi);  // standing; loose box: exactly that box
+  void reserve(size_t slots);  // room for slots [0, slots): later calls on them allocate nothing
+  // `slot` must not be registered yet; it is filed as standing, its loose box exactly [lo, hi].
+  void insert(int slot, const btVector3& lo, const btVector3& hi);
+  // The calls below take a registered slot only.
   void erase(int slot);
-  void setBox(int slot, const btVector3& lo, const btVector3& hi);
+  void setBox(int slot, const btVector3& lo, const btVector3& hi);  // its loose box follows as told above
   void setMoving(int slot, bool moving);  // which list it is kept in: what queries find stays the same
 
   // `visit(slot)` for every entry whose box meets [lo, hi] (touching counts), in no set order.
