@@ -37,6 +37,9 @@ class ModuleError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Draws the world's frame and writes it as a PNG at `pngPath`; false when the file cannot be written.
+using PictureWriter = std::function<bool(World& world, const std::string& pngPath)>;
+
 struct WindowModule {
   // Whether a window can be opened here at all (a display to show it on).
   bool (*displayAvailable)();
@@ -44,10 +47,9 @@ struct WindowModule {
   // why it did not start. `messages` takes the player's few lines, such as that there is no sound.
   // Throws DataError, before a window opens, when the game's content does not load.
   GameSummary (*playInWindow)(const GameOptions& options, std::ostream& messages);
-  // The offscreen picture of --screenshot, made before the run so that a failure is told first:
-  // the returned function draws the world's frame and writes it as a PNG, false when the file
-  // cannot be written. Throws std::runtime_error when no offscreen context can be made.
-  std::function<bool(World& world, const std::string& pngPath)> (*openPicture)(int width, int height);
+  // The offscreen picture of --screenshot, made before the run so that a failure is told first.
+  // Throws std::runtime_error when no offscreen context can be made.
+  PictureWriter (*openPicture)(int width, int height);
 };
 
 // The run's mix written to a sound file (--audio-out): made before the run, finished after it.

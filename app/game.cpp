@@ -19,10 +19,8 @@ namespace {
 
 constexpr double kGameTimeCap = 4 * 3600;  // s: a run that has not quit by then has gone wrong
 
-using Picture = std::function<bool(World&, const std::string&)>;
-
 // Steps the world until the game quits (or the picture is taken); why the picture was not written.
-std::string playFrames(World& world, const GameOptions& o, const Picture& picture) {
+std::string playFrames(World& world, const GameOptions& o, const PictureWriter& picture) {
   while (!world.quitRequested() && world.time().clock < kGameTimeCap) {
     const auto started = std::chrono::steady_clock::now();
     world.step(o.frameTime);
@@ -52,7 +50,7 @@ GameSummary playHeadless(const GameOptions& o, std::ostream& progress) {
   auto& record = world.addSystem(
       std::make_unique<MatchRecord>(MatchRecordOptions{.progress = &progress, .progressInPlace = o.progressInPlace}));
   recording.follow(record);
-  Picture picture;
+  PictureWriter picture;
   try {
     if (!o.screenshot.empty()) picture = windowModule().openPicture(o.screenshotWidth, o.screenshotHeight);
   } catch (const ModuleError&) {

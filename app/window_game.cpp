@@ -53,7 +53,7 @@ GameSummary playInWindow(const GameOptions& o, std::ostream& messages) {
   return summary;
 }
 
-std::function<bool(World&, const std::string&)> openPicture(int width, int height) {
+PictureWriter openPicture(int width, int height) {
   auto picture = std::make_shared<OffscreenRenderer>(width, height);
   return [picture](World& world, const std::string& pngPath) { return picture->capture(world, pngPath); };
 }

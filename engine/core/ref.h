@@ -72,9 +72,6 @@ struct HandleMoves {
   }
 };
 
-// Resolves a handle; defined in world.cpp.
-SceneThing* resolveHandle(const World* world, Handle handle);
-
 template <class T>
 class Ref {
  public:

@@ -24,8 +24,6 @@ std::string defaultDataDir() {
   return "tidefire-data";
 }
 
-SceneThing* resolveHandle(const World* world, Handle h) { return world ? world->things_.find(h) : nullptr; }
-
 World::World(WorldOptions options)
     : options_(std::move(options)),
       dataDir_(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir),
@@ -534,7 +532,7 @@ void World::runRoutines() {
   for (size_t i = 0; i < count; ++i) {
     Routine& r = routines_[i];
     if (!r.action) continue;
-    auto* owner = static_cast<Component*>(resolveHandle(this, r.owner));
+    auto* owner = static_cast<Component*>(things_.find(r.owner));
     if (!owner) {
       r.action = nullptr;  // its object is gone: dropped without acting
       continue;
@@ -602,7 +600,7 @@ void World::runEveryFrame(bool after) {
 
 void World::endOfFrame() {
   for (size_t i = 0; i < pendingRemovals_.size(); ++i)
-    if (auto* o = static_cast<GameObject*>(resolveHandle(this, pendingRemovals_[i]))) removeNow(*o);
+    if (auto* o = static_cast<GameObject*>(things_.find(pendingRemovals_[i]))) removeNow(*o);
   pendingRemovals_.clear();
 
   if (pendingScene_ >= 0) {

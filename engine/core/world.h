@@ -196,7 +196,7 @@ class World {
   template <class F>
   void takeMoved(F&& fn) {
     for (size_t i = 0; i < moved_.size(); ++i)  // fn may move more: index loop
-      if (auto* o = static_cast<GameObject*>(resolveHandle(this, moved_[i]))) {
+      if (auto* o = static_cast<GameObject*>(things_.find(moved_[i]))) {
         o->transform().moveNoted_ = false;
         fn(*o);
       }
@@ -208,7 +208,6 @@ class World {
   friend class Transform;
   void noteMoved(Transform& transform);
   friend class Component;
-  friend SceneThing* resolveHandle(const World*, Handle);
 
   struct Routine {
     Handle owner;

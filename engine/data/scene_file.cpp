@@ -162,10 +162,16 @@ class DescResolver : public Resolver {
       const ObjectDesc* next = nullptr;
       if (!at) {
         for (const ObjectDesc* r : roots_)
-          if (r->name == name && !next) next = r;
+          if (r->name == name) {
+            next = r;
+            break;
+          }
       } else {
         for (const ObjectDesc& child : at->children)
-          if (child.name == name && !next) next = &child;
+          if (child.name == name) {
+            next = &child;
+            break;
+          }
       }
       if (!next) return nullptr;
       at = next;
